@@ -1,0 +1,83 @@
+// The machine's other devices: speaker, clock, printer ports, drives, program start.
+// Each has a real implementation (platform/real) and a recording fake (platform/fake).
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace karv {
+
+// A tick of the PC timer: 65536 / 1193182 s (about 1/18.2 s).
+constexpr double kTickSeconds = 65536.0 / 1193182.0;
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual void Tone(int hz, int ticks) = 0;  // returns when the tone has ended
+  virtual void Bell() = 0;                   // the console's plain beep
+};
+
+struct DateTime {
+  int year = 2000, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+  bool operator==(const DateTime&) const = default;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual DateTime Now() = 0;
+  // Setting may be refused (no privilege); false then.
+  virtual bool SetDate(int year, int month, int day) = 0;
+  virtual bool SetTime(int hour, int minute, int second) = 0;
+  virtual void WaitTicks(int ticks) = 0;
+};
+
+// BIOS printer status bits.
+namespace printer_status {
+constexpr uint8_t TimeOut = 0x01, IoError = 0x08, Selected = 0x10, OutOfPaper = 0x20,
+                  Acknowledge = 0x40, NotBusy = 0x80;
+}
+
+class Printers {
+ public:
+  virtual ~Printers() = default;
+  virtual int PortCount() = 0;               // parallel ports present (0-3)
+  virtual uint8_t Status(int port) = 0;      // port 1-3; BIOS status bits
+  // Bytes for the port's current job; false when the destination failed.
+  virtual bool Write(int port, std::string_view bytes) = 0;
+  // Ends the current job (closes the file or pipe); false when the job failed.
+  virtual bool EndJob(int port) = 0;
+};
+
+class Drives {
+ public:
+  virtual ~Drives() = default;
+  // The directory a drive letter A-F stands for, or nothing when the letter is not set.
+  virtual std::optional<std::filesystem::path> Root(char letter) = 0;
+  virtual char Current() = 0;  // the current drive ('C': the current directory)
+};
+
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Whether a program of the suite can be found under this name.
+  virtual bool Exists(const std::string& program) = 0;
+  // Starts the program in place of this one. The real one returns only on failure,
+  // with the reason; the fake records the start and returns an empty text.
+  virtual std::string Start(const std::string& program) = 0;
+};
+
+// The machine a program runs on: references to its devices.
+struct Machine {
+  Console& console;
+  Speaker& speaker;
+  Clock& clock;
+  Printers& printers;
+  Drives& drives;
+  Launcher& launcher;
+};
+
+}  // namespace karv

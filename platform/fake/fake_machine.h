@@ -1,0 +1,123 @@
+// A recording machine for tests: scripted keys in; screen cells, tones, printed bytes,
+// clock settings and program starts out.
+#pragma once
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/devices.h"
+
+namespace karv {
+
+// Thrown by the fake keyboard when the script has run out, so that a screen that
+// loops waiting for keys ends in a test instead of hanging.
+struct KeysExhausted : std::runtime_error {
+  KeysExhausted() : std::runtime_error("scripted keys ran out") {}
+};
+
+class FakeConsole : public Console {
+ public:
+  // Appends keys from a script: plain characters are typed as they stand (bytes, so
+  // "\x9c" is CP437 156); names in braces are keys: {Enter} {Esc} {Tab} {ShiftTab}
+  // {Backspace} {F1}..{F10} {Up} {Down} {Left} {Right} {Home} {End} {PgUp} {PgDn}
+  // {Ins} {Del} {CtrlLeft} {CtrlRight} {CtrlEnd} {CtrlPgUp} {CtrlPgDn} {CtrlHome}
+  // {Ctrl+X} {Alt+X}; "{{" types a brace. An unknown name throws std::invalid_argument.
+  void Type(std::string_view script);
+  void Press(KeyPress k) { keys_.push_back(k); }
+  size_t KeysLeft() const { return keys_.size(); }
+
+  bool KeyWaiting() override { return !keys_.empty(); }
+  void Present() override { ++presents_; }
+  int Presents() const { return presents_; }
+
+  // Screen read-back (1-based): text of a span of cells as CP437 bytes, a whole row,
+  // and attributes.
+  std::string Text(int row, int col, int len) const;
+  std::string Row(int row) const { return Text(row, 1, kScreenCols); }
+  uint8_t Attr(int row, int col) const { return At(row, col).attr; }
+  // The whole screen as 25 lines of text, for failure messages.
+  std::string Dump() const;
+
+ protected:
+  KeyPress NextKey() override;
+
+ private:
+  std::deque<KeyPress> keys_;
+  int presents_ = 0;
+};
+
+// Parses one key name as FakeConsole::Type understands it ("Enter", "Ctrl+K", "F10").
+KeyPress KeyByName(std::string_view name);
+
+class FakeSpeaker : public Speaker {
+ public:
+  void Tone(int hz, int ticks) override { tones.emplace_back(hz, ticks); }
+  void Bell() override { ++bells; }
+  std::vector<std::pair<int, int>> tones;  // (Hz, ticks) in order
+  int bells = 0;
+};
+
+class FakeClock : public Clock {
+ public:
+  DateTime Now() override { return now; }
+  bool SetDate(int year, int month, int day) override;
+  bool SetTime(int hour, int minute, int second) override;
+  void WaitTicks(int ticks) override { waited += ticks; }
+
+  DateTime now{1995, 12, 25, 9, 30, 0, 0};
+  bool refuse = false;            // answer every set with a refusal
+  std::vector<DateTime> setDates;  // what SetDate accepted (date fields only)
+  std::vector<DateTime> setTimes;  // what SetTime accepted (time fields only)
+  long waited = 0;
+};
+
+class FakePrinters : public Printers {
+ public:
+  int PortCount() override { return ports; }
+  uint8_t Status(int port) override;
+  bool Write(int port, std::string_view bytes) override;
+  bool EndJob(int port) override;
+
+  int ports = 1;
+  uint8_t status[4] = {0, 0x90, 0x90, 0x90};  // index 1-3; 0x90 = selected, not busy
+  bool fail = false;                          // every write fails
+  std::string printed[4];                     // bytes per port
+  int jobsEnded[4] = {0, 0, 0, 0};
+};
+
+class FakeDrives : public Drives {
+ public:
+  std::optional<std::filesystem::path> Root(char letter) override;
+  char Current() override { return current; }
+  std::map<char, std::filesystem::path> roots;  // 'C' defaults to the current directory
+  char current = 'C';
+};
+
+class FakeLauncher : public Launcher {
+ public:
+  bool Exists(const std::string& program) override;
+  std::string Start(const std::string& program) override;
+  std::set<std::string> present;  // programs that exist; empty: look in the current directory
+  bool lookInDirectory = true;    // also count files of that name in the current directory
+  std::string failWith;           // Start fails with this reason when not empty
+  std::vector<std::string> started;
+};
+
+// All fakes together, with the Machine that programs take.
+struct FakeMachine {
+  FakeConsole console;
+  FakeSpeaker speaker;
+  FakeClock clock;
+  FakePrinters printers;
+  FakeDrives drives;
+  FakeLauncher launcher;
+  Machine machine{console, speaker, clock, printers, drives, launcher};
+};
+
+}  // namespace karv
