@@ -1,0 +1,31 @@
+// ZMR.CNF and the table of 100 settings it holds.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace karv {
+
+constexpr std::string_view ProgramTitle = "KARV++ 2.0";
+constexpr const char* kSettingsFile = "ZMR.CNF";
+
+// Entries 1 to 100: the image of ZMR.CNF lines 2 to 101. Every value is CP437 text.
+class SettingsTable {
+ public:
+  static constexpr int kEntries = 100;
+  std::string& operator[](int entry);  // Pre: 1 <= entry <= 100
+  const std::string& operator[](int entry) const;
+
+ private:
+  std::array<std::string, kEntries> entries_;
+};
+
+// The default of entries 1 to 87 (entries 88 to 100 have none).
+void PutDefaults(SettingsTable& table);
+// Reads a ZMR.CNF image over the table: line 1 skipped, each further line trimmed of
+// spaces into the next entry, at most 100. Lines end in CR LF or LF.
+void ReadSettingsText(std::string_view bytes, SettingsTable& table);
+// The ZMR.CNF image: the title and the 100 entries, each line ended by CR LF.
+std::string WriteSettingsText(const SettingsTable& table);
+
+}  // namespace karv
