@@ -1,0 +1,29 @@
+// The real devices of the machine besides the terminal: the speaker (ALSA or the
+// terminal bell), the system clock, the printer ports, the drive letters and
+// program start. Each factory reads its settings from the environment once.
+//
+// Settings:
+//   KARV_SOUND    tones (default) | bell | off | wav:PATH
+//   KARV_CLOCK    refuse: every SetDate/SetTime refuses without touching the system
+//   KARV_LPT1..3  file:PATH | PATH | device:PATH | command:PROGRAM ARGS...
+//   KARV_DRIVE_A..F  the directory the drive letter stands for (C is always the
+//                 current directory)
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "platform/devices.h"
+
+namespace karv {
+
+// terminalBell rings the terminal's bell; used for Bell() and when no sound device answers.
+std::unique_ptr<Speaker> MakeSpeaker(std::function<void()> terminalBell);
+std::unique_ptr<Clock> MakeClock();
+std::unique_ptr<Printers> MakePrinters();
+std::unique_ptr<Drives> MakeDrives();
+// releaseTerminal gives the terminal back before the new program replaces this one;
+// retakeTerminal takes it again when that start failed.
+std::unique_ptr<Launcher> MakeLauncher(std::function<void()> releaseTerminal,
+                                       std::function<void()> retakeTerminal);
+
+}  // namespace karv
