@@ -9,6 +9,8 @@
 
 namespace karv {
 
+class Console;
+
 // A tick of the PC timer: 65536 / 1193182 s (about 1/18.2 s).
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
 
