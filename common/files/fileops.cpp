@@ -1,0 +1,352 @@
+#include "common/files/fileops.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <random>
+
+namespace karv {
+
+namespace fs = std::filesystem;
+
+namespace status {
+
+int FromErrno(int err, const char* path) {
+  switch (err) {
+    case 0: return Ok;
+    case ENOENT: {
+      if (!path || !*path) return PathNotFound;
+      fs::path dir = fs::path(path).parent_path();
+      std::error_code ec;
+      return dir.empty() || fs::is_directory(dir, ec) ? NotFound : PathNotFound;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return PathNotFound;
+    case EMFILE:
+    case ENFILE: return TooManyOpen;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EBUSY:
+    case ETXTBSY:
+    case EEXIST:
+    case ENOTEMPTY: return AccessDenied;
+    case ENODEV:
+    case ENXIO: return InvalidDrive;
+    case EXDEV: return NotSameDevice;
+    case EROFS: return WriteProtected;
+    case ENOMEDIUM: return DriveNotReady;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Failed;  // the disk took fewer bytes than asked
+    default: return GeneralFailure;
+  }
+}
+
+}  // namespace status
+
+namespace {
+
+bool EmptyName(const fs::path& p) {
+  return p.native().empty();
+}
+
+// Writes all bytes, retrying after interruptions. 0, -1 when the disk took fewer
+// bytes (full), or the status of the error.
+int WriteAll(int fd, const void* data, size_t size, size_t* written = nullptr) {
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  int result = status::Ok;
+  while (done < size) {
+    ssize_t n = ::write(fd, p + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    result = n == 0 ? status::Failed : status::FromErrno(errno);
+    break;
+  }
+  if (written) *written = done;
+  return result;
+}
+
+void SyncDirectory(const fs::path& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // best effort: the rename itself has been done
+  ::close(fd);
+}
+
+fs::path TempNameBeside(const fs::path& final, uint64_t salt) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string tag;
+  for (int i = 0; i < 12; ++i) tag += kHex[(salt >> (4 * i)) & 15];
+  return final.parent_path() / ("." + final.filename().string() + "." + tag + ".tmp");
+}
+
+}  // namespace
+
+// --- ReplacingFile --------------------------------------------------------------------
+
+ReplacingFile::~ReplacingFile() {
+  Drop();
+}
+
+void ReplacingFile::Drop() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+int ReplacingFile::Open(const fs::path& final) {
+  Drop();
+  if (EmptyName(final) || final.filename().empty()) return status::PathNotFound;
+  std::random_device rd;
+  std::mt19937_64 rng((uint64_t{rd()} << 32) ^ rd() ^ static_cast<uint64_t>(::getpid()));
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    fs::path temp = TempNameBeside(final, rng());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fd_ = fd;
+      temp_ = temp;
+      final_ = final;
+      return status::Ok;
+    }
+    if (errno != EEXIST) return status::FromErrno(errno, temp.c_str());
+  }
+  return status::AccessDenied;
+}
+
+int ReplacingFile::Write(const void* data, size_t size) {
+  if (fd_ < 0) return status::Failed;
+  return WriteAll(fd_, data, size);
+}
+
+int ReplacingFile::Commit() {
+  if (fd_ < 0) return status::Failed;
+  int result = ::fsync(fd_) == 0 ? status::Ok : status::FromErrno(errno);
+  if (result == status::Ok && ::close(fd_) != 0) result = status::FromErrno(errno);
+  if (result != status::Ok) ::close(fd_);  // already failed; the temporary goes
+  fd_ = -1;
+  if (result == status::Ok && ::rename(temp_.c_str(), final_.c_str()) != 0)
+    result = status::FromErrno(errno, final_.c_str());
+  if (result != status::Ok) {
+    Drop();
+    return result;
+  }
+  temp_.clear();
+  SyncDirectory(final_.parent_path());
+  return status::Ok;
+}
+
+int ReplaceFileBytes(const fs::path& file, std::string_view bytes) {
+  ReplacingFile out;
+  if (int st = out.Open(file)) return st;
+  if (int st = out.Write(bytes.data(), bytes.size())) return st;
+  return out.Commit();
+}
+
+// --- Single files ---------------------------------------------------------------------
+
+bool FileExists(const fs::path& name) {
+  if (EmptyName(name)) return false;
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool regular = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+int DeleteFile(const fs::path& name) {
+  if (EmptyName(name)) return status::PathNotFound;
+  if (::unlink(name.c_str()) == 0) return status::Ok;
+  return status::FromErrno(errno, name.c_str());
+}
+
+int CreateFile(const fs::path& name, int attribute, FileHandle& handle) {
+  handle = kNoFile;
+  if (EmptyName(name)) return status::PathNotFound;
+  mode_t mode = (attribute & file_attr::ReadOnly) ? 0444 : 0666;
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return status::FromErrno(errno, name.c_str());
+  handle = fd;
+  return status::Ok;
+}
+
+int WriteText(FileHandle handle, std::string_view text, size_t& count) {
+  count = 0;
+  if (handle < 0) return status::Failed;
+  return WriteAll(handle, text.data(), text.size(), &count);
+}
+
+void CloseFile(FileHandle& handle) {
+  if (handle >= 0) ::close(handle);
+  handle = kNoFile;
+}
+
+int RenameFile(const fs::path& from, const fs::path& to) {
+  if (EmptyName(from) || EmptyName(to)) return status::PathNotFound;
+  if (::rename(from.c_str(), to.c_str()) == 0) return status::Ok;
+  int err = errno;
+  if (err == ENOENT && ::access(from.c_str(), F_OK) != 0)
+    return status::FromErrno(err, from.c_str());
+  return status::FromErrno(err, to.c_str());
+}
+
+int CopyFile(const fs::path& source, const fs::path& target) {
+  if (EmptyName(source) || EmptyName(target)) return status::Failed;
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return status::FromErrno(errno, source.c_str());
+  struct stat st {};
+  int result = ::fstat(in, &st) == 0 && !S_ISDIR(st.st_mode) ? status::Ok : status::Failed;
+  ReplacingFile out;
+  if (result == status::Ok && out.Open(target) != status::Ok) result = status::Failed;
+  char block[4096];
+  while (result == status::Ok) {
+    ssize_t n = ::read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = status::Failed;
+    if (n <= 0) break;
+    if (out.Write(block, static_cast<size_t>(n)) != status::Ok) result = status::Failed;
+  }
+  ::close(in);
+  if (result != status::Ok) return result;
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (::futimens(out.fd(), times) != 0) return status::Failed;
+  return out.Commit() == status::Ok ? status::Ok : status::Failed;
+}
+
+// --- Drives ---------------------------------------------------------------------------
+
+char CurrentDrive(Drives& drives) {
+  return drives.Current();
+}
+
+int DriveStatus(Drives& drives, std::string_view drive) {
+  char letter = drive.empty()
+                    ? drives.Current()
+                    : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+  std::optional<fs::path> root = drives.Root(letter);
+  if (!root) return drive_status::NoSuchDrive;
+  DIR* dir = ::opendir(root->empty() ? "." : root->c_str());
+  if (dir) {
+    ::closedir(dir);
+    return drive_status::Ready;
+  }
+  return errno == ENOENT || errno == ENOTDIR ? drive_status::NotReady : drive_status::BadDisk;
+}
+
+std::optional<fs::path> DrivePath(Drives& drives, std::string_view name) {
+  if (name.size() < 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0])))
+    return fs::path(name);
+  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  std::optional<fs::path> root = drives.Root(letter);
+  if (!root) return std::nullopt;
+  return *root / fs::path(name.substr(2));
+}
+
+// --- Finding files --------------------------------------------------------------------
+
+namespace {
+
+bool GlobMatch(std::string_view pat, std::string_view name) {
+  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  auto same = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
+  };
+  while (n < name.size()) {
+    if (p < pat.size() && (pat[p] == '?' || same(pat[p], name[n]))) {
+      ++p, ++n;
+    } else if (p < pat.size() && pat[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
+
+FoundFile Describe(const fs::directory_entry& e) {
+  FoundFile f;
+  std::error_code ec;
+  f.name = e.path().filename().string();
+  f.directory = e.is_directory(ec);
+  if (!f.directory) {
+    uintmax_t size = e.file_size(ec);
+    f.size = ec ? 0 : size;
+  }
+  f.modified = e.last_write_time(ec);
+  return f;
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  if (GlobMatch(pattern, name)) return true;
+  // "NAME.*" also finds "NAME", which has no extension.
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos)
+    return GlobMatch(pattern.substr(0, pattern.size() - 2), name);
+  return false;
+}
+
+std::vector<FoundFile> ListDirectory(const fs::path& dir, int& status) {
+  std::vector<FoundFile> found;
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
+  if (ec) {
+    status = ec.value() == ENOENT ? status::PathNotFound : status::FromErrno(ec.value());
+    return found;
+  }
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    found.push_back(Describe(*it));
+  }
+  std::sort(found.begin(), found.end(),
+            [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  status = status::Ok;
+  return found;
+}
+
+int FindFirst(const fs::path& pattern, int attribute, FoundFile& found) {
+  if (EmptyName(pattern)) return status::PathNotFound;
+  fs::path dir = pattern.parent_path();
+  std::string want = pattern.filename().string();
+  bool wantDirs = (attribute & find_attr::Directory) != 0;
+  if (want.find_first_of("*?") == std::string::npos) {
+    std::error_code ec;
+    fs::directory_entry e(pattern, ec);
+    if (ec || !e.exists(ec)) {
+      std::error_code dec;
+      return dir.empty() || fs::is_directory(dir, dec) ? status::NoMoreFiles : status::PathNotFound;
+    }
+    FoundFile f = Describe(e);
+    if (f.directory && !wantDirs) return status::NoMoreFiles;
+    found = f;
+    return status::Ok;
+  }
+  int st = status::Ok;
+  for (const FoundFile& f : ListDirectory(dir, st)) {
+    if ((f.directory && !wantDirs) || !MatchesPattern(want, f.name)) continue;
+    found = f;
+    return status::Ok;
+  }
+  return st != status::Ok ? st : status::NoMoreFiles;
+}
+
+}  // namespace karv

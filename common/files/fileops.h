@@ -1,0 +1,112 @@
+// File and drive operations that report failures as status numbers (status.h)
+// instead of stopping or prompting.
+//
+// Names are host paths relative to the current directory. A name that starts with a
+// drive letter and a colon ("A:DATA.BAK") is turned into a path by DrivePath first;
+// drive C is the current directory.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/files/status.h"
+#include "platform/console.h"  // devices.h needs Console declared
+#include "platform/devices.h"
+
+namespace karv {
+
+// A file written beside its final name and renamed over it by Commit; dropped (the
+// temporary file removed) when destroyed uncommitted. The final file thus appears
+// whole or not at all, and an old file of that name stays until Commit.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile();
+  int Open(const std::filesystem::path& final);  // 0 or the status
+  // All bytes or a status: -1 when the disk took fewer (full).
+  int Write(const void* data, size_t size);
+  int fd() const { return fd_; }
+  // Flushes to disk, closes and renames over the final name; 0 or the status.
+  int Commit();
+
+ private:
+  void Drop();
+  int fd_ = -1;
+  std::filesystem::path temp_, final_;
+};
+
+// Replaces the file with exactly these bytes: a temporary file in the same directory
+// is written, flushed to disk and renamed over the old one, so the old file stays
+// whole when anything fails. Returns 0 or a status number (-1: the disk took fewer
+// bytes than written, for example when full).
+int ReplaceFileBytes(const std::filesystem::path& file, std::string_view bytes);
+
+// True when the file can be opened for reading; false for a directory or an empty name.
+bool FileExists(const std::filesystem::path& name);
+// 0, or the status (2 when the file does not exist).
+int DeleteFile(const std::filesystem::path& name);
+
+// An open file of CreateFile; -1 when nothing is open.
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+namespace file_attr {
+constexpr int Normal = 0, ReadOnly = 1;
+}
+// Creates or truncates the file and leaves it open for writing.
+int CreateFile(const std::filesystem::path& name, int attribute, FileHandle& handle);
+// Writes all of text; count is set to the bytes written. -1 when fewer were written.
+int WriteText(FileHandle handle, std::string_view text, size_t& count);
+void CloseFile(FileHandle& handle);
+
+// Renames or moves the file; an existing file of the new name is replaced in the same
+// step, so that name never goes missing.
+int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies in 4096-byte blocks, keeping the source's modification time. The copy is
+// written beside the target and renamed over it when complete, so a failed copy leaves
+// the old target as it was. 0; the status when the source cannot be opened; -1 for
+// any later failure and for an empty name.
+int CopyFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// The letter of the current drive.
+char CurrentDrive(Drives& drives);
+namespace drive_status {
+constexpr int Ready = 0, BadDisk = 1, NotReady = 2, NoSuchDrive = 3;
+}
+// Probes the drive of the text's first letter (empty text: the current drive):
+// 0 ready, 1 its directory is there but cannot be read, 2 the letter is set but its
+// directory is missing (no disk), 3 the letter stands for nothing.
+int DriveStatus(Drives& drives, std::string_view drive);
+// "A:DATA.BAK" as a path on drive A; a name without a drive stays as it is. Nothing
+// when the letter stands for no directory.
+std::optional<std::filesystem::path> DrivePath(Drives& drives, std::string_view name);
+
+// The find record of FindFirst, owned by the caller.
+struct FoundFile {
+  std::string name;
+  uint64_t size = 0;
+  std::filesystem::file_time_type modified{};
+  bool directory = false;
+};
+namespace find_attr {
+constexpr int Normal = 0, Directory = 0x10;
+}
+// Finds the first file matching the pattern (DOS wildcards * and ?, matched without
+// regard to case, in the pattern's directory). Attribute 0 finds normal files only;
+// 0x10 also directories. 0 and the record filled in, or the status (18: none found).
+int FindFirst(const std::filesystem::path& pattern, int attribute, FoundFile& found);
+inline uint64_t FoundSize(const FoundFile& found) {
+  return found.size;
+}
+
+// Every entry of a directory (not . and ..), sorted by name; the status lands in status.
+std::vector<FoundFile> ListDirectory(const std::filesystem::path& dir, int& status);
+
+// True when name matches the DOS pattern, regardless of case.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+}  // namespace karv

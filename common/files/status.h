@@ -1,0 +1,26 @@
+// Status numbers of the file operations and the backup codec: 0 for success, the
+// DOS error numbers for what went wrong, 19 + the critical-error number for disk
+// errors, and -1 for a short write or a damaged compressed stream.
+#pragma once
+
+namespace karv::status {
+
+constexpr int Ok = 0;
+constexpr int NotFound = 2;      // file not found
+constexpr int PathNotFound = 3;  // also for an empty name
+constexpr int TooManyOpen = 4;
+constexpr int AccessDenied = 5;
+constexpr int InvalidDrive = 15;
+constexpr int NotSameDevice = 17;
+constexpr int NoMoreFiles = 18;
+constexpr int WriteProtected = 19;  // read-only file system
+constexpr int DriveNotReady = 21;
+constexpr int GeneralFailure = 31;
+constexpr int Failed = -1;  // short write, damaged stream, failed copy
+
+// The status number for a system error number (errno) from an operation on path
+// (empty when the operation had no single path). ENOENT becomes 3 when the path's
+// directory is missing and 2 otherwise.
+int FromErrno(int err, const char* path = nullptr);
+
+}  // namespace karv::status
