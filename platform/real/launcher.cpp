@@ -1,0 +1,96 @@
+// Program start: the named program of the suite replaces this one (exec), found in
+// the current directory or, for the suite's own two programs, next to this binary.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "platform/real/real_devices.h"
+
+namespace karv {
+namespace {
+
+// Programs that travel with this binary rather than with the data directory.
+constexpr const char* kOwnPrograms[] = {"CNFZMR20.EXE", "ZMR_2.EXE"};
+
+// A bare file name: no directory part and nothing that climbs out of the directory.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos && name.find("..") == std::string::npos &&
+         name != ".";
+}
+
+bool IsRegularFile(const std::filesystem::path& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string UpperReason(int err) {
+  std::string reason = std::strerror(err);
+  std::transform(reason.begin(), reason.end(), reason.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return reason;
+}
+
+class RealLauncher : public Launcher {
+ public:
+  RealLauncher(std::function<void()> release, std::function<void()> retake)
+      : release_(std::move(release)), retake_(std::move(retake)) {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) selfDir_ = self.parent_path();
+  }
+
+  bool Exists(const std::string& program) override { return !Find(program).empty(); }
+
+  std::string Start(const std::string& program) override {
+    if (!IsPlainName(program)) return "INVALID PROGRAM NAME";
+    const auto path = Find(program);
+    if (path.empty()) return UpperReason(ENOENT);
+    std::fflush(nullptr);
+    if (release_) release_();
+    // The new program starts with nothing blocked, whatever this one blocked.
+    sigset_t none, old;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, &old);
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execv(path.c_str(), argv);
+    const int err = errno;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (retake_) retake_();
+    return UpperReason(err);
+  }
+
+ private:
+  // The file to start, or an empty path when there is none under this name.
+  std::filesystem::path Find(const std::string& program) const {
+    if (!IsPlainName(program)) return {};
+    std::error_code ec;
+    const auto here = std::filesystem::current_path(ec);
+    if (!ec && IsRegularFile(here / program)) return here / program;
+    const bool own = std::any_of(std::begin(kOwnPrograms), std::end(kOwnPrograms),
+                                 [&](const char* p) { return program == p; });
+    if (own && !selfDir_.empty() && IsRegularFile(selfDir_ / program)) return selfDir_ / program;
+    return {};
+  }
+
+  std::function<void()> release_;
+  std::function<void()> retake_;
+  std::filesystem::path selfDir_;
+};
+
+}  // namespace
+
+std::unique_ptr<Launcher> MakeLauncher(std::function<void()> releaseTerminal,
+                                       std::function<void()> retakeTerminal) {
+  return std::make_unique<RealLauncher>(std::move(releaseTerminal), std::move(retakeTerminal));
+}
+
+}  // namespace karv

@@ -1,0 +1,290 @@
+// The speaker: square-wave tones through ALSA, the terminal bell, silence, or a WAV
+// file that collects every tone (for tests).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/real/real_devices.h"
+
+#if KARV_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
+namespace karv {
+namespace {
+
+constexpr unsigned kSampleRate = 44100;
+constexpr int16_t kAmplitude = 8000;  // about a quarter of full scale: audible, not harsh
+constexpr size_t kWavHeaderSize = 44;
+
+// Square wave of hz for the given number of samples; hz <= 0 is a rest (silence).
+std::vector<int16_t> SquareWave(int hz, size_t samples) {
+  std::vector<int16_t> wave(samples, 0);
+  if (hz <= 0) return wave;
+  const double step = static_cast<double>(hz) / kSampleRate;
+  double phase = 0;
+  for (auto& s : wave) {
+    s = phase < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+    phase += step;
+    phase -= std::floor(phase);
+  }
+  return wave;
+}
+
+// Samples for a tone, carrying the rounding remainder over so that a long sequence
+// keeps its total length exact.
+class SampleClock {
+ public:
+  size_t Next(int ticks) {
+    if (ticks <= 0) return 0;
+    elapsed_ += ticks;
+    const auto total = static_cast<uint64_t>(std::llround(elapsed_ * kTickSeconds * kSampleRate));
+    const size_t n = total - emitted_;
+    emitted_ = total;
+    return n;
+  }
+
+ private:
+  uint64_t elapsed_ = 0;  // ticks
+  uint64_t emitted_ = 0;  // samples
+};
+
+void SleepTicks(int ticks) {
+  if (ticks > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ticks * kTickSeconds));
+}
+
+void PutLe(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// The 44-byte header of a mono 16-bit PCM WAV file holding dataBytes of samples.
+std::string WavHeader(uint32_t dataBytes) {
+  std::string h;
+  h += "RIFF";
+  PutLe(h, 36 + dataBytes, 4);
+  h += "WAVEfmt ";
+  PutLe(h, 16, 4);               // fmt chunk size
+  PutLe(h, 1, 2);                // PCM
+  PutLe(h, 1, 2);                // mono
+  PutLe(h, kSampleRate, 4);      // sample rate
+  PutLe(h, kSampleRate * 2, 4);  // byte rate
+  PutLe(h, 2, 2);                // block align
+  PutLe(h, 16, 2);               // bits per sample
+  h += "data";
+  PutLe(h, dataBytes, 4);
+  return h;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = read(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Appends tones to a WAV file, rewriting the header after each so that the file is
+// valid whenever the program stops. An existing file of this exact format is
+// continued (a program started after this one keeps adding to it); any other
+// existing file is left alone and the tones are dropped.
+class WavSink {
+ public:
+  explicit WavSink(std::string path) : path_(std::move(path)) {}
+
+  void Append(const std::vector<int16_t>& samples) {
+    if (broken_) return;
+    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    broken_ = !AppendTo(fd, samples);
+    close(fd);
+  }
+
+ private:
+  bool AppendTo(int fd, const std::vector<int16_t>& samples) {
+    uint32_t dataBytes = 0;
+    if (!ReadDataSize(fd, &dataBytes)) return false;
+    std::string bytes;
+    bytes.reserve(samples.size() * 2);
+    for (int16_t s : samples) PutLe(bytes, static_cast<uint16_t>(s), 2);
+    if (lseek(fd, static_cast<off_t>(kWavHeaderSize + dataBytes), SEEK_SET) < 0) return false;
+    if (!WriteAll(fd, bytes.data(), bytes.size())) return false;
+    const std::string header = WavHeader(dataBytes + static_cast<uint32_t>(bytes.size()));
+    if (lseek(fd, 0, SEEK_SET) < 0) return false;
+    return WriteAll(fd, header.data(), header.size()) && fdatasync(fd) == 0;
+  }
+
+  // The data size of the file so far: 0 for an empty (new) file; false when the file
+  // is not a WAV this sink wrote.
+  static bool ReadDataSize(int fd, uint32_t* dataBytes) {
+    const off_t size = lseek(fd, 0, SEEK_END);
+    if (size == 0) {
+      *dataBytes = 0;
+      return true;
+    }
+    if (size < static_cast<off_t>(kWavHeaderSize) || lseek(fd, 0, SEEK_SET) < 0) return false;
+    char header[kWavHeaderSize];
+    if (!ReadAll(fd, header, sizeof header)) return false;
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i)
+      n |= static_cast<uint32_t>(static_cast<uint8_t>(header[40 + i])) << (8 * i);
+    if (std::memcmp(header, WavHeader(n).data(), kWavHeaderSize) != 0) return false;
+    if (static_cast<off_t>(kWavHeaderSize + n) > size) return false;
+    *dataBytes = n;
+    return true;
+  }
+
+  std::string path_;
+  bool broken_ = false;
+};
+
+#if KARV_HAVE_ALSA
+// ALSA prints its complaints to stderr, which would land on the full-screen display.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// One playback stream, opened once and kept for the life of the program.
+class AlsaOutput {
+ public:
+  AlsaOutput() {
+    snd_lib_error_set_handler(QuietAlsa);
+    if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+      pcm_ = nullptr;
+      return;
+    }
+    if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
+                           1, 50000) < 0) {
+      Close();
+    }
+  }
+  ~AlsaOutput() { Close(); }
+  AlsaOutput(const AlsaOutput&) = delete;
+  AlsaOutput& operator=(const AlsaOutput&) = delete;
+
+  bool ok() const { return pcm_ != nullptr; }
+
+  // Plays the samples and returns once they have sounded; false (and closed) when
+  // the device stopped answering.
+  bool Play(const std::vector<int16_t>& samples) {
+    if (!pcm_) return false;
+    size_t done = 0;
+    while (done < samples.size()) {
+      snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples.data() + done, samples.size() - done);
+      if (n < 0) n = snd_pcm_recover(pcm_, static_cast<int>(n), 1);
+      if (n < 0) {
+        Close();
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    // Drain waits until the last sample has played; prepare readies the next tone.
+    if (snd_pcm_drain(pcm_) < 0 || snd_pcm_prepare(pcm_) < 0) {
+      Close();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void Close() {
+    if (pcm_) snd_pcm_close(pcm_);
+    pcm_ = nullptr;
+  }
+  snd_pcm_t* pcm_ = nullptr;
+};
+#endif
+
+enum class SoundMode { Tones, Bell, Off, Wav };
+
+class RealSpeaker : public Speaker {
+ public:
+  explicit RealSpeaker(std::function<void()> terminalBell) : bell_(std::move(terminalBell)) {
+    const char* setting = std::getenv("KARV_SOUND");
+    const std::string s = setting ? setting : "";
+    if (s == "bell") {
+      mode_ = SoundMode::Bell;
+    } else if (s == "off") {
+      mode_ = SoundMode::Off;
+    } else if (s.rfind("wav:", 0) == 0) {
+      mode_ = s.size() > 4 ? SoundMode::Wav : SoundMode::Off;
+      wav_ = std::make_unique<WavSink>(s.substr(4));
+    } else {
+      mode_ = SoundMode::Tones;
+#if KARV_HAVE_ALSA
+      alsa_ = std::make_unique<AlsaOutput>();
+      if (!alsa_->ok()) alsa_.reset();
+#endif
+      if (!alsa_) mode_ = SoundMode::Bell;
+    }
+  }
+
+  void Tone(int hz, int ticks) override {
+    if (ticks <= 0) return;
+    switch (mode_) {
+      case SoundMode::Off: return;
+      case SoundMode::Wav: wav_->Append(SquareWave(hz, samples_.Next(ticks))); return;
+      case SoundMode::Bell: RingForTone(hz, ticks); return;
+      case SoundMode::Tones: PlayTone(hz, ticks); return;
+    }
+  }
+
+  void Bell() override {
+    if (mode_ != SoundMode::Off && bell_) bell_();
+  }
+
+ private:
+  // The bell stands in for the tone; the wait keeps a sequence's rhythm.
+  void RingForTone(int hz, int ticks) {
+    if (hz > 0 && bell_) bell_();
+    SleepTicks(ticks);
+  }
+
+  void PlayTone(int hz, int ticks) {
+#if KARV_HAVE_ALSA
+    if (alsa_ && alsa_->Play(SquareWave(hz, samples_.Next(ticks)))) return;
+    alsa_.reset();
+    mode_ = SoundMode::Bell;  // the device went away: the bell from now on
+#endif
+    RingForTone(hz, ticks);
+  }
+
+  std::function<void()> bell_;
+  SoundMode mode_ = SoundMode::Tones;
+  SampleClock samples_;
+  std::unique_ptr<WavSink> wav_;
+#if KARV_HAVE_ALSA
+  std::unique_ptr<AlsaOutput> alsa_;
+#else
+  std::unique_ptr<int> alsa_;  // never set: no sound system in this build
+#endif
+};
+
+}  // namespace
+
+std::unique_ptr<Speaker> MakeSpeaker(std::function<void()> terminalBell) {
+  return std::make_unique<RealSpeaker>(std::move(terminalBell));
+}
+
+}  // namespace karv
