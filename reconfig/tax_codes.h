@@ -18,8 +18,8 @@ Fixed4 Fixed4FromText(std::string_view text);
 std::string Fixed4ToText(Fixed4 value);
 
 struct TaxCodeRecord {
-  std::array<char, 10> name{};                  // CP437, blank-padded; NUL counts as blank
-  std::array<Fixed4, kTaxCategories> rates{};   // category 1 to 12
+  std::array<char, 10> name{};                 // CP437, blank-padded; NUL counts as blank
+  std::array<Fixed4, kTaxCategories> rates{};  // category 1 to 12
 };
 
 // Codes 1 to 96 (index 0 is code 1).

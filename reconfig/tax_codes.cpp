@@ -1,0 +1,78 @@
+#include "reconfig/tax_codes.h"
+
+#include <cstring>
+#include <limits>
+
+namespace karv {
+
+namespace {
+constexpr Fixed4 kMax = std::numeric_limits<Fixed4>::max();
+
+void PutLe64(char* out, Fixed4 v) {
+  auto u = static_cast<uint64_t>(v);
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+Fixed4 GetLe64(const char* in) {
+  uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u |= uint64_t(static_cast<uint8_t>(in[i])) << (8 * i);
+  return static_cast<Fixed4>(u);
+}
+}  // namespace
+
+// Exact decimal arithmetic, so ".06255" is 625.5 and rounds to 626.
+Fixed4 Fixed4FromText(std::string_view text) {
+  std::string s;
+  for (char c : text)
+    if (c != ' ') s += c;
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  __int128 whole = 0;
+  bool any = false;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, any = true)
+    if (whole < kMax) whole = whole * 10 + (s[i] - '0');
+  int fraction = 0, digits = 0, roundDigit = 0;
+  if (i < s.size() && s[i] == '.') {
+    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, any = true) {
+      if (digits < 4) {
+        fraction = fraction * 10 + (s[i] - '0');
+        ++digits;
+      } else if (digits == 4) {
+        roundDigit = s[i] - '0';
+        ++digits;
+      }
+    }
+  }
+  if (!any) return 0;
+  for (int d = std::min(digits, 4); d < 4; ++d) fraction *= 10;
+  __int128 value = whole * 10000 + fraction + (roundDigit >= 5 ? 1 : 0);
+  if (value > kMax) value = kMax;
+  return negative ? -static_cast<Fixed4>(value) : static_cast<Fixed4>(value);
+}
+
+std::string Fixed4ToText(Fixed4 value) {
+  if (value == 0) return "0";
+  const bool negative = value < 0;
+  const auto magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string out = negative ? "-" : "";
+  if (magnitude / 10000) out += std::to_string(magnitude / 10000);
+  std::string fraction = std::to_string(magnitude % 10000 + 10000).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) out += "." + fraction;
+  return out;
+}
+
+void EncodeTaxRecord(const TaxCodeRecord& rec, char out[kTaxRecordSize]) {
+  std::memcpy(out, rec.name.data(), rec.name.size());
+  for (int c = 0; c < kTaxCategories; ++c) PutLe64(out + 10 + 8 * c, rec.rates[size_t(c)]);
+}
+
+TaxCodeRecord DecodeTaxRecord(const char in[kTaxRecordSize]) {
+  TaxCodeRecord rec;
+  std::memcpy(rec.name.data(), in, rec.name.size());
+  for (int c = 0; c < kTaxCategories; ++c) rec.rates[size_t(c)] = GetLe64(in + 10 + 8 * c);
+  return rec;
+}
+
+}  // namespace karv
