@@ -1,0 +1,228 @@
+// Start-up, the main menu of 18 selections, and the launch of the next program.
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "common/files/fileops.h"
+#include "reconfig/menu_dispatch.h"
+#include "reconfig/reconfig.h"
+
+namespace karv {
+
+namespace {
+constexpr const char* kHandOverFile = "RUNWHAT.DAT";
+
+struct MenuLabel {
+  int number;
+  const char* label;
+  int row, labelCol, numberCol;
+};
+
+// clang-format off
+constexpr MenuLabel kLabels[] = {
+    {1,  "Karv ++.... 1",                7,  6, 18},
+    {2,  "Inventory.. 2",                8,  6, 18},
+    {3,  "(Reserved). 3",                9,  6, 18},
+    {4,  "Pack Lists. 4",                10, 6, 18},
+    {5,  "ZMR-Tools.. 5",                11, 6, 18},
+    {6,  "Convert Old 6",                12, 6, 18},
+    {7,  "Page Footer Information. 7",   7,  22, 47},
+    {8,  "Page Header Information. 8",   8,  22, 47},
+    {9,  "Printed Output Settings. 9",   9,  22, 47},
+    {10, "Program Numeric Settings 10",  10, 22, 47},
+    {11, "Sales Category Names.... 11",  11, 22, 47},
+    {12, "Sales Tax Settings...... 12",  12, 22, 47},
+    {13, "Terms & Conditions...... 13",  13, 22, 47},
+    {14, "Backup Data Files.. 14",       7,  52, 72},
+    {15, "Erase Data Files... 15",       8,  52, 72},
+    {16, "Print ReConfigure.. 16",       9,  52, 72},
+    {17, "Reset To Defaults.. 17",       10, 52, 72},
+    {18, "Time/Date Formats.. 18",       11, 52, 72},
+};
+// clang-format on
+
+std::string UpperTrimmed(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The first line of RUNWHAT.DAT, which is then deleted; nothing when there is none.
+std::optional<std::string> TakeHandOverRequest() {
+  std::ifstream in(kHandOverFile, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  in.close();
+  std::error_code ec;
+  std::filesystem::remove(kHandOverFile, ec);
+  return line;
+}
+
+// The numeric value of a typed selection, as the menu reads it: blanks skipped, then
+// digits; anything else ends the number.
+int SelectionValue(const std::string& text) {
+  int value = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+void DrawMainMenu(Reconfig& rc) {
+  const std::string line(71, char(196));
+  NewScreen(rc);
+  DrawBox(rc, 2, 3, 23, 78, attr::CyanFrame, attr::White);
+  DrawBox(rc, 1, 16, 3, 64, attr::RedFrame, 121);
+  ShowText(rc, " " + std::string(ProgramTitle) + " - RECONFIGURE PROGRAM ", 2, 0,
+           attr::BlackOnGrey);
+  FastPrint(rc, line, 4, 5, attr::Grey);
+  FastPrint(rc,
+            "   RUN FILES" + std::string(13, ' ') + "SETTINGS" + std::string(20, ' ') +
+                "FUNCTIONS         ",
+            5, 5, attr::BlackOnGrey);
+  FastPrint(rc, line, 6, 5, attr::Grey);
+  for (const auto& l : kLabels) {
+    FastPrint(rc, l.label, l.row, l.labelCol, attr::Yellow);
+    FastPrint(rc, std::to_string(l.number), l.row, l.numberCol, attr::White);
+  }
+  FastPrint(rc, line, 16, 5, attr::Grey);
+  FastPrint(rc, std::string(71, ' '), 17, 5, attr::BlackOnGrey);
+  ShowText(rc, "(Press 'F-10' Key To Save All Settings & Exit This Program)", 17, 0,
+           attr::BlackOnGrey);
+  FastPrint(rc, line, 18, 5, attr::Grey);
+  DrawBox(rc, 19, 18, 21, 64, attr::RedFrame, attr::White);
+  ShowText(rc, "Enter The 'NUMBER' Of Your Selection: ", 20, 0, attr::White, 1);
+  StatusBar(rc);
+  if (!rc.settingsLoaded) {
+    rc.settingsLoaded = true;
+    LoadSettings(rc);
+  }
+}
+
+void WriteHandOverFile(const Reconfig& rc, const std::string& module) {
+  std::ofstream out(kHandOverFile, std::ios::binary | std::ios::trunc);
+  // Errors here are not the user's to deal with; ZMR_2 then asks for the module.
+  out << module << "\r\n"
+      << rc.Settings[62] << "\r\n"
+      << rc.Settings[63] << "\r\n"
+      << rc.Settings[64] << "\r\n"
+      << rc.Settings[65] << "\r\n";
+}
+
+enum class LaunchResult { Started, Missing, Failed };
+
+// Saves everything and starts the target in place of this program.
+LaunchResult Launch(Reconfig& rc, const std::string& module) {
+  Launcher& launcher = rc.machine.launcher;
+  if (!launcher.Exists(rc.LaunchTarget)) {
+    BeepShort(rc);
+    AskYesNoBox(rc, "MISSING FILE - " + rc.LaunchTarget + ":", 15);
+    return LaunchResult::Missing;
+  }
+  DrawBox(rc, 7, 15, 11, 66, attr::RedFrame, attr::White);
+  const std::string shown = module.empty() ? rc.LaunchTarget : module;
+  ShowText(rc, " SAVING ALL SETTINGS - LOADING \"" + shown + "\"", 9, 0, attr::Blinking);
+  if (!SaveSettings(rc)) {
+    // Starting the next program now would lose every change: stay here instead.
+    BeepError(rc);
+    AskYesNoBox(rc, "ERROR SAVING SETTINGS - " + std::string(kSettingsFile) + ":", 15);
+    return LaunchResult::Failed;
+  }
+  if (rc.LaunchTarget == "ZMR_2.EXE") WriteHandOverFile(rc, module);
+  CursorState& cursor = rc.console().Cursor();
+  cursor.row = 25;
+  cursor.col = 80;
+  cursor.visible = false;
+  rc.console().Present();
+  const std::string failure = launcher.Start(rc.LaunchTarget);
+  if (failure.empty()) return LaunchResult::Started;
+  BeepError(rc);
+  AskYesNoBox(rc, "CANNOT START " + rc.LaunchTarget + " - " + failure + ":", 15);
+  return LaunchResult::Failed;
+}
+
+MenuScreen FindScreen(const std::string& choice) {
+  for (const auto& e : MenuScreens())
+    if (choice == e.choice) return e.screen;
+  return nullptr;
+}
+
+// What one selection leads to: a redrawn menu, the prompt again, or the end.
+enum class Next { Redraw, AskAgain, Ended };
+
+Next Select(Reconfig& rc, const std::string& choice) {
+  struct Program {
+    const char* choice;
+    const char* target;
+    const char* module;
+  };
+  static constexpr Program kPrograms[] = {
+      {"1", "ZMR.EXE", ""},   {"2", "ZMR_2.EXE", "INVENTORY"}, {"4", "ZMR_2.EXE", "PACKLIST"},
+      {"5", "TOOLS.EXE", ""}, {"6", "CONVERT.EXE", ""},
+  };
+  for (const auto& p : kPrograms) {
+    if (choice != p.choice) continue;
+    rc.LaunchTarget = p.target;
+    switch (Launch(rc, p.module)) {
+      case LaunchResult::Started: return Next::Ended;
+      case LaunchResult::Missing: return Next::AskAgain;
+      case LaunchResult::Failed: return Next::Redraw;
+    }
+  }
+  MenuScreen screen = FindScreen(choice);
+  const int value = SelectionValue(choice);
+  const bool exact = choice == std::to_string(value);
+  if (!screen) {
+    if (exact && value >= 3 && value <= 18) BeepShort(rc);  // reserved, or not in this build
+    return Next::Redraw;
+  }
+  screen(rc);
+  if (choice == "18" && rc.LastKey == lastkey::F10) {
+    rc.LaunchTarget = "ZMR.EXE";
+    return Launch(rc, "") == LaunchResult::Started ? Next::Ended : Next::Redraw;
+  }
+  return Next::Redraw;
+}
+}  // namespace
+
+int RunReconfig(Machine& machine) {
+  Reconfig rc(machine);
+  if (auto request = TakeHandOverRequest()) {
+    if (UpperTrimmed(*request) == "COMPRESS FILE") {
+      RunCompressRequest(rc);
+      return 0;
+    }
+  }
+  rc.settingsLoaded = false;
+  for (;;) {
+    DrawMainMenu(rc);
+    for (;;) {
+      rc.console().TextAttr = attr::White;
+      std::string field;
+      InputField(rc, field, 2, 20, 59, charclass::Digits, false, attr::White);
+      if (rc.LastKey == lastkey::F10) {
+        rc.LaunchTarget = "ZMR.EXE";
+        const LaunchResult r = Launch(rc, "");
+        if (r == LaunchResult::Started) return 0;
+        if (r == LaunchResult::Missing) continue;
+        break;
+      }
+      const int value = SelectionValue(field);
+      if (value < 1 || value > 18) {
+        BeepShort(rc);
+        continue;
+      }
+      rc.MenuChoice = field;
+      const Next next = Select(rc, field);
+      if (next == Next::Ended) return 0;
+      if (next == Next::Redraw) break;
+    }
+  }
+}
+
+}  // namespace karv
