@@ -1,0 +1,182 @@
+#include "reconfig/text_settings.h"
+
+#include <string>
+#include <string_view>
+
+namespace karv {
+
+namespace {
+
+constexpr std::string_view kReplaceBanner =
+    "   CHANGE or DELETE ABOVE TEXT - REPLACE WITH YOUR OWN   ";
+
+std::string TrimRight(std::string_view s) {
+  size_t end = s.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
+}
+
+// Exactly width characters: cut, or padded with pad.
+std::string Fit(std::string_view s, size_t width, char pad) {
+  std::string out(s.substr(0, width));
+  out.resize(width, pad);
+  return out;
+}
+
+// Letters a-z only: the CP437 accented letters keep their case, as the main program
+// compares the stored terms byte for byte.
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// Runs edit(i) for lines 0 .. count - 1 in the order the exit keys ask for: Up goes
+// back a line (on the first line: BeepShort and the same line again), F1 and F10
+// leave at once, every other key goes on. True when the last line was passed.
+template <class Edit>
+bool EditLines(Reconfig& rc, int count, bool pageUpIsUp, Edit edit) {
+  int i = 0;
+  while (i < count) {
+    edit(i);
+    const int key = rc.LastKey;
+    if (key == lastkey::F1 || key == lastkey::F10) return false;
+    if (key == lastkey::Up || (pageUpIsUp && key == lastkey::PgUp)) {
+      if (i == 0)
+        BeepShort(rc);
+      else
+        --i;
+    } else {
+      ++i;
+    }
+  }
+  return true;
+}
+
+// The category and terms screens hand F1 / F10 back in Answer as well.
+void AnswerLeavingKey(Reconfig& rc) {
+  rc.Answer = ExtendedKeyText(static_cast<uint8_t>(-rc.LastKey));
+}
+
+void StartScreen(Reconfig& rc) {
+  NewScreen(rc);
+  StatusBar(rc);
+}
+
+// Category k (1-12) lives in entry k, except category 12, which lives in entry 57.
+int CategoryEntry(int k) {
+  return k == 12 ? 57 : k;
+}
+
+}  // namespace
+
+void CategoryNamesEditor(Reconfig& rc) {
+  constexpr int kWidth = 11, kCol = 54;
+  StartScreen(rc);
+  DrawBox(rc, 2, 24, 4, 56, attr::CyanFrame, attr::White);
+  ShowText(rc, " RENAME ALL SALES CATEGORIES ", 3, 25, attr::White);
+  DrawBox(rc, 6, 11, 21, 69, attr::CyanFrame, attr::White);
+  for (int k = 1; k <= 12; ++k)
+    ShowText(rc, "Enter New Name For Sales Category #" + std::to_string(k) + ":  -----------",
+             k + 7, 15, attr::Grey);
+  for (int k = 1; k <= 12; ++k) {
+    std::string& entry = rc.Settings[CategoryEntry(k)];
+    entry = entry.substr(0, kWidth);
+    ShowText(rc, TrimRight(entry), k + 7, kCol, attr::White);
+  }
+
+  bool finished = EditLines(rc, 12, false, [&](int i) {
+    std::string& entry = rc.Settings[CategoryEntry(i + 1)];
+    std::string value = entry;
+    InputField(rc, value, kWidth, i + 8, kCol, charclass::All, false, attr::Yellow);
+    entry = TrimRight(value);
+  });
+  if (!finished) {
+    AnswerLeavingKey(rc);
+    return;
+  }
+  for (int k = 1; k <= 12; ++k) {
+    std::string& entry = rc.Settings[CategoryEntry(k)];
+    entry = Fit(entry, kWidth, ' ');
+  }
+}
+
+void TermsEditor(Reconfig& rc) {
+  constexpr int kWidth = 25, kCol = 46, kFirst = 18;
+  StartScreen(rc);
+  DrawBox(rc, 2, 22, 4, 57, attr::CyanFrame, attr::White);
+  ShowText(rc, " CHANGE THE TERMS & CONDITIONS ", 3, 0, attr::White);
+  DrawBox(rc, 7, 7, 18, 75, attr::CyanFrame, attr::White);
+  for (int i = 1; i <= 10; ++i)
+    ShowText(rc, "Enter New Terms For Selection #" + std::to_string(i) + ":", i + 7, 11,
+             attr::Grey);
+  for (int k = kFirst; k < kFirst + 10; ++k) {
+    std::string& entry = rc.Settings[k];
+    entry = TrimRight(entry).substr(0, kWidth);
+    ShowText(rc, entry, k - 10, kCol, attr::White);
+  }
+
+  bool finished = EditLines(rc, 10, false, [&](int i) {
+    std::string& entry = rc.Settings[kFirst + i];
+    std::string value = entry;
+    InputField(rc, value, kWidth, i + 8, kCol, charclass::All, false, attr::Yellow);
+    entry = TrimRight(value);
+  });
+  if (!finished) {
+    AnswerLeavingKey(rc);
+    return;
+  }
+  for (int k = kFirst; k < kFirst + 10; ++k)
+    rc.Settings[k] = Fit(UpperAscii(rc.Settings[k]), kWidth, ' ');
+}
+
+void PageHeaderEditor(Reconfig& rc) {
+  constexpr int kWidth = 78, kCol = 2, kFirst = 32;
+  StartScreen(rc);
+  DrawBox(rc, 2, 5, 4, 76, attr::White, attr::White);
+  DrawBox(rc, 6, 1, 15, 81, attr::White, attr::White);
+  DrawBox(rc, 19, 9, 21, 72, attr::RedFrame, attr::White);
+  ShowText(rc, "(All Above Entries Will Be Auto-Centered On ALL Print Outs)", 17, 0,
+           attr::GreyOnBlue);
+  ShowText(rc, kReplaceBanner, 20, 12, attr::White);
+  ShowText(rc, "HEADER DATA - YOUR NAME, ADDRESS & TELEPHONE", 3, 0, attr::White);
+
+  // Grey dashes mark the room left on the line. A value longer than the field (a
+  // hand-edited ZMR.CNF) is shown cut, as the editor will cut it.
+  auto showLine = [&](int entry) {
+    const int row = entry - 24;
+    ShowText(rc, std::string(kWidth, '-'), row, kCol, attr::Grey);
+    ShowText(rc, TrimRight(rc.Settings[entry]).substr(0, kWidth), row, kCol, attr::White);
+  };
+  for (int k = kFirst; k < kFirst + 6; ++k) showLine(k);
+
+  EditLines(rc, 6, true, [&](int i) {
+    const int entry = kFirst + i;
+    std::string value = rc.Settings[entry];
+    InputField(rc, value, kWidth, entry - 24, kCol, charclass::All, false, attr::Yellow);
+    rc.Settings[entry] = value;
+    showLine(entry);
+  });
+}
+
+void PageFooterEditor(Reconfig& rc) {
+  constexpr int kWidth = 66, kCol = 12, kFirst = 38;
+  StartScreen(rc);
+  DrawBox(rc, 2, 5, 4, 76, attr::White, attr::White);
+  DrawBox(rc, 6, 1, 15, 80, attr::White, attr::White);
+  for (int i = 1; i <= 6; ++i)
+    ShowText(rc, "Line #" + std::to_string(i) + ":", i + 7, 3, attr::Yellow);
+  DrawBox(rc, 19, 9, 21, 72, attr::RedFrame, attr::White);
+  ShowText(rc, kReplaceBanner, 20, 12, attr::White);
+  ShowText(rc, "FOOTER DATA - MOTTOS, THANK YOU MESSAGES, ETC.", 3, 0, attr::White);
+  for (int k = kFirst; k < kFirst + 6; ++k)
+    ShowText(rc, Fit(rc.Settings[k], kWidth, '-'), k - 30, kCol, attr::White);
+
+  EditLines(rc, 6, false, [&](int i) {
+    const int entry = kFirst + i;
+    std::string value = rc.Settings[entry];
+    InputField(rc, value, kWidth, entry - 30, kCol, charclass::All, false, attr::White);
+    rc.Settings[entry] = value;
+  });
+}
+
+}  // namespace karv
