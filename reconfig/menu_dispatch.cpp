@@ -1,9 +1,15 @@
 #include "reconfig/menu_dispatch.h"
 
+#include "reconfig/erase_menu.h"
+#include "reconfig/numeric_settings.h"
+#include "reconfig/text_settings.h"
+
 namespace karv {
 
 namespace {
 const MenuEntry kScreens[] = {
+    {"7", PageFooterEditor},     {"8", PageHeaderEditor}, {"10", NumericSettings},
+    {"11", CategoryNamesEditor}, {"13", TermsEditor},     {"15", EraseMenu},
     {"17", ResetToDefaults},
 };
 }  // namespace

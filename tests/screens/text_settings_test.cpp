@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace karv {
 namespace {
@@ -243,6 +244,39 @@ TEST_F(TextSettingsTest, FooterLayoutAndEdit) {
   EXPECT_EQ(S(38), "Thank you!");
   EXPECT_EQ(S(43), std::string(66, 'x'));  // the editor keeps what fits
   EXPECT_EQ(fm.console.Text(8, 12, 12), "Thank you!  ");
+}
+
+// The main menu opens each screen; F10 inside one only returns to the menu, and the
+// edit reaches ZMR.CNF at the next launch.
+TEST(MenuSelections, OpenTheirScreensAndF10OnlyLeavesThem) {
+  struct Case {
+    const char* selection;
+    std::string keys;
+    int entry;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"7", Replace("Bye") + "{F10}", 38, "Bye"},
+      {"8", Replace("Acme") + "{F10}", 32, "Acme"},
+      {"10", "{Enter}" + Replace("500") + "{F10}", 13, "500"},
+      {"11", Replace("Tools") + "{F10}", 1, "Tools"},
+      {"13", Replace("cod") + "{F10}", 18, "cod"},
+      {"15", "CCYQ", 68, "KILL CUSTOMERS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    test::TempDir dir;
+    FakeMachine m;
+    m.launcher.present = {"ZMR.EXE"};
+    m.console.Type(std::string(c.selection) + "{Enter}" + c.keys + "{F10}");
+    RunReconfig(m.machine);
+    EXPECT_EQ(m.console.KeysLeft(), 0u);
+    EXPECT_EQ(m.launcher.started, std::vector<std::string>{"ZMR.EXE"});
+    const std::string cnf = test::ReadFileBytes("ZMR.CNF");
+    SettingsTable saved;
+    ReadSettingsText(cnf, saved);
+    EXPECT_EQ(saved[c.entry], c.saved);
+  }
 }
 
 }  // namespace
