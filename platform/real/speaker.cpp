@@ -263,7 +263,13 @@ class RealSpeaker : public Speaker {
 
   void PlayTone(int hz, int ticks) {
 #if KARV_HAVE_ALSA
-    if (alsa_ && alsa_->Play(SquareWave(hz, samples_.Next(ticks)))) return;
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(ticks * kTickSeconds);
+    if (alsa_ && alsa_->Play(SquareWave(hz, samples_.Next(ticks)))) {
+      // A device that takes samples faster than it plays them must not hurry the rhythm.
+      std::this_thread::sleep_until(end);
+      return;
+    }
     alsa_.reset();
     mode_ = SoundMode::Bell;  // the device went away: the bell from now on
 #endif
