@@ -1,0 +1,124 @@
+#include "invpack/inventory_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "common/files/fileops.h"
+#include "invpack/numbers.h"
+
+namespace karv {
+
+namespace {
+
+void PutLE(uint8_t* out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t GetLE(const uint8_t* in, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint32_t(in[i]) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+void EncodeInventoryEntry(const InventoryEntry& e, uint8_t out[kInventoryRecordSize]) {
+  std::string desc = e.Description.substr(0, kDescriptionWidth);
+  desc.resize(kDescriptionWidth, ' ');
+  std::memcpy(out, desc.data(), kDescriptionWidth);
+  PutLE(out + 30, static_cast<uint32_t>(e.Wholesale), 4);
+  PutLE(out + 34, std::bit_cast<uint32_t>(e.MarkUp), 4);
+  PutLE(out + 38, static_cast<uint32_t>(e.Retail), 4);
+  PutLE(out + 42, static_cast<uint16_t>(e.Category), 2);
+}
+
+InventoryEntry DecodeInventoryEntry(const uint8_t in[kInventoryRecordSize]) {
+  InventoryEntry e;
+  e.Description.assign(reinterpret_cast<const char*>(in), kDescriptionWidth);
+  e.Wholesale = static_cast<int32_t>(GetLE(in + 30, 4));
+  e.MarkUp = std::bit_cast<float>(GetLE(in + 34, 4));
+  e.Retail = static_cast<int32_t>(GetLE(in + 38, 4));
+  e.Category = static_cast<int16_t>(GetLE(in + 42, 2));
+  return e;
+}
+
+InventoryTable::InventoryTable() {
+  uint8_t empty[kInventoryRecordSize];
+  EncodeInventoryEntry(InventoryEntry{}, empty);
+  for (int n = 1; n <= kInventoryEntries; ++n) std::memcpy(Record(n), empty, kInventoryRecordSize);
+}
+
+InventoryEntry InventoryTable::Get(int n) const {
+  return DecodeInventoryEntry(Record(n));
+}
+
+void InventoryTable::Set(int n, const InventoryEntry& e) {
+  EncodeInventoryEntry(e, Record(n));
+}
+
+std::string InventoryTable::Description(int n) const {
+  return std::string(reinterpret_cast<const char*>(Record(n)), kDescriptionWidth);
+}
+
+void InventoryTable::SetDescription(int n, std::string_view text) {
+  std::string desc(text.substr(0, kDescriptionWidth));
+  desc.resize(kDescriptionWidth, ' ');
+  std::memcpy(Record(n), desc.data(), kDescriptionWidth);
+}
+
+void InventoryTable::Insert(int n) {
+  std::memmove(Record(n + 1), Record(n), size_t(kInventoryEntries - n) * kInventoryRecordSize);
+  Set(n, InventoryEntry{});
+}
+
+void InventoryTable::Delete(int n) {
+  std::memmove(Record(n), Record(n + 1), size_t(kInventoryEntries - n) * kInventoryRecordSize);
+  Set(kInventoryEntries, InventoryEntry{});
+}
+
+int InventoryTable::LastDescribed() const {
+  for (int n = kInventoryEntries; n >= 1; --n)
+    if (!TrimRight(Description(n)).empty()) return n;
+  return 0;
+}
+
+void ReadInventoryImage(std::string_view bytes, InventoryTable& table) {
+  const size_t n = std::min(bytes.size(), kInventoryBytes);
+  std::memcpy(table.Bytes(), bytes.data(), n);
+}
+
+std::string InventoryImage(const InventoryTable& table) {
+  return std::string(reinterpret_cast<const char*>(table.Bytes()),
+                     size_t(table.LastDescribed()) * kInventoryRecordSize);
+}
+
+bool LoadInventory(InventoryTable& table, const std::filesystem::path& file) {
+  if (!FileExists(file)) return false;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string bytes(kInventoryBytes, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  ReadInventoryImage(bytes, table);
+  return true;
+}
+
+bool LoadInventoryNormalised(InventoryTable& table, const std::filesystem::path& file) {
+  if (!LoadInventory(table, file)) return false;
+  for (int n = 1; n <= kInventoryEntries; ++n)
+    table.SetDescription(n, StripBlanks(table.Description(n)));
+  return true;
+}
+
+int SaveInventory(const InventoryTable& table, const std::filesystem::path& file) {
+  if (table.LastDescribed() == 0) {
+    const int rc = DeleteFile(file);
+    return rc == status::NotFound ? status::Ok : rc;
+  }
+  return ReplaceFileBytes(file, InventoryImage(table));
+}
+
+}  // namespace karv

@@ -1,0 +1,109 @@
+// The inventory printout and the sort by description.
+#include <string>
+
+#include "invpack/numbers.h"
+#include "invpack/routines.h"
+#include "invpack/sort_records.h"
+#include "invpack/zmr2.h"
+
+namespace karv {
+
+namespace {
+
+constexpr int kLinesPerPage = 60;  // the line counter's limit; the heading counts 4
+
+// One printed line at a time, with print positions counted from 1 over every byte
+// sent on the line (control codes included).
+class LinePrinter {
+ public:
+  explicit LinePrinter(Zmr2& z) : z_(z) {}
+  LinePrinter& Text(std::string_view s) {
+    line_ += s;
+    pos_ += static_cast<int>(s.size());
+    return *this;
+  }
+  // Blanks up to position p; a line already past p goes on at p of the next line.
+  LinePrinter& At(int p) {
+    if (pos_ > p) {
+      line_ += "\r\n";
+      pos_ = 1;
+    }
+    line_.append(static_cast<size_t>(p - pos_), ' ');
+    pos_ = p;
+    return *this;
+  }
+  void End() {
+    line_ += "\r\n";
+    PrintBytes(z_, line_);
+    line_.clear();
+    pos_ = 1;
+  }
+
+ private:
+  Zmr2& z_;
+  std::string line_;
+  int pos_ = 1;
+};
+
+void PrintHeading(Zmr2& z) {
+  LinePrinter p(z);
+  p.Text(z.Codes.NormalPitch).At(33).Text("INVENTORY LIST").End();
+  p.End();
+  p.At(14).Text("DESCRIPTIONS").At(40).Text("WHOLESALE").At(54).Text("MKUP");
+  p.At(65).Text("RETAIL").At(75).Text("CAT").End();
+  p.Text(std::string(77, '=')).End();
+  p.End();
+}
+
+std::string EntryLine(const InventoryEntry& e, int n) {
+  std::string desc = TrimRight(e.Description);
+  desc.resize(30, '-');
+  return (std::to_string(n) + "   ").substr(0, 4) + ": " + desc + "  " +
+         FormatUsing("$##,###.##", e.Wholesale / 100.0) + "     " + FormatUsing("#.##", e.MarkUp) +
+         "%  " + FormatUsing("$##,###.##", e.Retail / 100.0) + "     " +
+         FormatUsing("##", e.Category);
+}
+
+// Esc pressed meanwhile stops the printout; other keys are read and dropped.
+bool EscPressed(Zmr2& z) {
+  bool esc = false;
+  while (z.console().KeyWaiting())
+    if (ReadKey(z).ch == 27) esc = true;
+  return esc;
+}
+
+}  // namespace
+
+void PrintInventory(Zmr2& z) {
+  const int last = z.Inventory.LastDescribed();
+  PrintHeading(z);
+  int counted = 4;
+  for (int n = 1; n <= last; ++n) {
+    LinePrinter p(z);
+    if (++counted >= kLinesPerPage) {
+      EjectPage(z);
+      PrintHeading(z);
+      counted = 4;
+    }
+    p.Text(EntryLine(z.Inventory.Get(n), n)).End();
+    if (EscPressed(z)) break;
+  }
+  EjectPage(z);
+  EndPrintJob(z);
+}
+
+void SortInventory(Zmr2& z) {
+  ShowText(z, " SORTING INVENTORY LIST ", 22, 0, attr::Blinking);
+  InventoryTable& t = z.Inventory;
+  // Empty entries sort last under a description of code 127.
+  const std::string marker = "\x7f" + std::string(kDescriptionWidth - 1, ' ');
+  for (int n = 1; n <= kInventoryEntries; ++n)
+    if (TrimRight(t.Description(n)).empty()) t.SetDescription(n, marker);
+  SortRecords(t.Bytes(), kInventoryRecordSize, 1, kDescriptionWidth, kInventoryEntries);
+  for (int n = 1; n <= kInventoryEntries; ++n)
+    if (TrimRight(t.Description(n)) == "\x7f") t.SetDescription(n, "");
+  BeepDone(z);
+  AskYesNo(z, " FILE HAS BEEN SORTED: ", 22);
+}
+
+}  // namespace karv

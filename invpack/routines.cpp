@@ -1,0 +1,270 @@
+#include "invpack/routines.h"
+
+#include "invpack/numbers.h"
+
+namespace karv {
+
+const std::string kYesNoKeys = "YN\r";
+
+namespace {
+
+constexpr int kNoClass = 0;
+
+int ClassOf(uint8_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return fieldclass::Letters;
+  if (c >= '0' && c <= '9') return fieldclass::Digits;
+  if (c == ' ') return fieldclass::Blank;
+  if (c >= 128) return fieldclass::High;
+  if (c < 32 || c == 127) return kNoClass;  // control characters
+  return fieldclass::Punctuation;
+}
+
+// Control keys of the field editor (WordStar diamond and friends).
+constexpr uint8_t kCtrlA = 1, kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlF = 6, kCtrlG = 7,
+                  kBackspace = 8, kTab = 9, kEnter = 13, kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19,
+                  kCtrlV = 22, kCtrlX = 24, kCtrlY = 25, kEsc = 27;
+
+class FieldEditor {
+ public:
+  FieldEditor(Zmr2& z, std::string& text, int length, int row, int col, int classes, uint8_t attr)
+      : z_(z), text_(text), length_(length), row_(row), col_(col), classes_(classes), attr_(attr) {
+    text_ = TrimRight(text_.substr(0, static_cast<size_t>(length_)));
+    pos_ = static_cast<int>(text_.size());
+  }
+
+  // Returns the exit code.
+  int Run() {
+    for (;;) {
+      Show();
+      const KeyPress k = ReadKey(z_);
+      if (int code = Handle(k)) return code;
+    }
+  }
+
+ private:
+  int Size() const { return static_cast<int>(text_.size()); }
+  bool Insert() { return z_.console().Toggles().insert; }
+
+  void Show() {
+    std::string shown = text_ + std::string(length_ - Size(), '-');
+    z_.console().Write(row_, col_, shown, attr_);
+    CursorState& c = z_.console().Cursor();
+    c.row = row_;
+    c.col = col_ + pos_;
+    c.visible = true;
+    c.startLine = Insert() ? 4 : 6;  // a taller block while inserting
+    c.endLine = 7;
+  }
+
+  void Refuse() { BeepShort(z_); }
+
+  int Handle(KeyPress k) {
+    if (k.ch == 0) return Extended(k.scan);
+    switch (k.ch) {
+      case kEnter: return 13;
+      case kEsc: return 27;
+      case kTab: return 9;
+      case kBackspace:
+        if (pos_ == 0) {
+          Refuse();
+        } else {
+          text_.erase(static_cast<size_t>(--pos_), 1);
+        }
+        return 0;
+      case kCtrlS: return Extended(scan::Left);
+      case kCtrlD: return Extended(scan::Right);
+      case kCtrlA: return Extended(scan::CtrlLeft);
+      case kCtrlF: return Extended(scan::CtrlRight);
+      case kCtrlG: return Extended(scan::Del);
+      case kCtrlV: z_.console().Toggles().insert = !Insert(); return 0;
+      case kCtrlE: return -scan::Up;
+      case kCtrlX: return -scan::Down;
+      case kCtrlR: return -scan::PgUp;
+      case kCtrlC: return -scan::PgDn;
+      case kCtrlQ: return QuickPrefix();
+      default: break;
+    }
+    const int cls = ClassOf(k.ch);
+    if (cls == kNoClass || (cls & classes_) == 0 || pos_ >= length_) {
+      Refuse();
+      return 0;
+    }
+    if (Insert()) {
+      if (Size() >= length_) return 0;  // a full field takes no more
+      text_.insert(text_.begin() + pos_, static_cast<char>(k.ch));
+    } else if (pos_ < Size()) {
+      text_[static_cast<size_t>(pos_)] = static_cast<char>(k.ch);
+    } else {
+      text_ += static_cast<char>(k.ch);
+    }
+    ++pos_;
+    return 0;
+  }
+
+  // Pre: Ctrl+Q has just been read; the next key picks S (start), D (end), Y (clear).
+  int QuickPrefix() {
+    const KeyPress k = ReadKey(z_);
+    uint8_t c = k.ch;
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+    if (c == 'S' || c == kCtrlS) return Extended(scan::Home);
+    if (c == 'D' || c == kCtrlD) return Extended(scan::End);
+    if (c == 'Y' || c == kCtrlY) return Extended(scan::CtrlEnd);
+    Refuse();
+    return 0;
+  }
+
+  int Extended(uint8_t s) {
+    switch (s) {
+      case scan::Left:
+        if (pos_ > 0) --pos_;
+        return 0;
+      case scan::Right:
+        if (pos_ < Size()) ++pos_;
+        return 0;
+      case scan::Home: pos_ = 0; return 0;
+      case scan::End: pos_ = Size(); return 0;
+      case scan::CtrlLeft:
+        if (pos_ > 0) --pos_;
+        while (pos_ > 0 && text_[pos_] == ' ') --pos_;
+        while (pos_ > 0 && text_[pos_ - 1] != ' ') --pos_;
+        return 0;
+      case scan::CtrlRight:
+        while (pos_ < Size() && text_[pos_] != ' ') ++pos_;
+        while (pos_ < Size() && text_[pos_] == ' ') ++pos_;
+        return 0;
+      case scan::Del:
+        if (pos_ < Size()) text_.erase(static_cast<size_t>(pos_), 1);
+        return 0;
+      case scan::CtrlEnd: text_.resize(static_cast<size_t>(pos_)); return 0;
+      case scan::Ins: return 0;  // the keyboard has flipped its insert state already
+      case 0: Refuse(); return 0;
+      default: return -s;
+    }
+  }
+
+  Zmr2& z_;
+  std::string& text_;
+  const int length_, row_, col_, classes_;
+  const uint8_t attr_;
+  int pos_ = 0;
+};
+
+bool PassedByWaitForKey(uint8_t s) {
+  return s == scan::F1 || s == scan::F5 || s == scan::F10 || s == scan::Up || s == scan::PgUp ||
+         s == scan::Down || s == scan::PgDn;
+}
+
+// Writes one character at the cursor without scrolling the screen.
+void Echo(Zmr2& z, char c) {
+  CursorState& cur = z.console().Cursor();
+  z.console().At(cur.row, cur.col) = Cell{static_cast<uint8_t>(c), z.console().TextAttr};
+  if (cur.col < kScreenCols) ++cur.col;
+}
+
+}  // namespace
+
+void EditField(Zmr2& z, std::string& text, int length, int row, int col, int classes,
+               uint8_t attr) {
+  FieldEditor editor(z, text, length, row, col, classes, attr);
+  z.LastKey = editor.Run();
+  CursorState& c = z.console().Cursor();
+  c.startLine = 6;
+  c.endLine = 7;
+}
+
+void WaitForKey(Zmr2& z, std::string_view allowed) {
+  z.LastKey = 0;
+  z.console().Cursor().visible = true;
+  for (;;) {
+    const KeyPress k = ReadKey(z);
+    if (k.ch == kEsc) {
+      z.LastKey = lastkey::Esc;
+      z.WorkText = "\x1b";
+      return;
+    }
+    if (k.ch == 0) {
+      if (PassedByWaitForKey(k.scan)) {
+        z.LastKey = -k.scan;
+        z.WorkText = ExtendedKeyText(k.scan);
+        return;
+      }
+      BeepShort(z);
+      continue;
+    }
+    char c = static_cast<char>(k.ch);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (allowed.find(c) == std::string_view::npos) {
+      BeepShort(z);
+      continue;
+    }
+    if (c == '\r' && allowed == kYesNoKeys) c = 'Y';
+    z.WorkText = std::string(1, c);
+    if (static_cast<uint8_t>(c) >= 32) Echo(z, c);
+    return;
+  }
+}
+
+void AskYesNo(Zmr2& z, std::string_view text, int row) {
+  const std::string padded = " " + std::string(text) + " ";
+  const int start = CentreColumn(static_cast<int>(padded.size()));
+  const int end = start + static_cast<int>(padded.size());
+  const SavedRect saved = SaveScreenRect(z, row - 1, start - 2, row + 1, end + 3);
+  DrawBox(z, row - 1, start - 2, row + 1, end + 3, attr::RedFrame, attr::White);
+  z.console().Write(row, start, padded, attr::White);
+  z.console().Write(row, end, " ", attr::White);
+  CursorState& c = z.console().Cursor();
+  c.row = row;
+  c.col = end;
+  WaitForKey(z, kYesNoKeys);
+  RestoreScreenRect(z, saved);
+  z.Answer = z.WorkText;
+}
+
+void PrintBytes(Zmr2& z, std::string_view bytes) {
+  if (bytes.empty()) return;
+  z.machine.printers.Write(1, bytes);  // the device reports nothing back to the screens
+  z.PrinterJobPending = true;
+}
+
+void EndPrintJob(Zmr2& z) {
+  if (!z.PrinterJobPending) return;
+  z.machine.printers.EndJob(1);
+  z.PrinterJobPending = false;
+}
+
+void WaitPrinterReady(Zmr2& z) {
+  z.LastKey = 0;
+  while (!PrinterReady(z, 1)) {
+    BeepError(z);
+    AskYesNo(z, "PRINTER LPT1: IS NOT READY:", 24);
+    if (z.LastKey == lastkey::Esc) z.LastKey = lastkey::F1;
+    if (z.LastKey == lastkey::F1 || z.LastKey == lastkey::F10) return;
+  }
+  z.LastKey = 0;
+}
+
+void SetupPrinter(Zmr2& z) {
+  if (z.Setting(86) != "LPT1: = LASER") {
+    z.Codes.PageEject = "\x0c";
+    z.Codes.NormalPitch = "\x12";
+    return;
+  }
+  WaitPrinterReady(z);
+  if (z.LastKey == lastkey::F1) return;
+  PrintBytes(z,
+             "\x1b&l6D\x1b&a66R\x1b&l0E\x1b&kS\x1b(s0P\x1b(10U\x1b"
+             "9\x1b&a1R");
+  z.Codes.PageEject = "\x1b&l0H";
+  z.Codes.NormalPitch = "\x1b(s10H";
+}
+
+void EjectPage(Zmr2& z) {
+  PrintBytes(z, z.Codes.PageEject + "\r\n");
+}
+
+const std::string& FormatAmount(Zmr2& z, std::string_view text, std::string_view picture) {
+  z.WorkText = FormatAmount(text, picture, z.FractionSymbol);
+  return z.WorkText;
+}
+
+}  // namespace karv

@@ -1,0 +1,49 @@
+// The shared routines of ZMR_2's screens: the field editor, the key wait, the question
+// box, and the printer services.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "invpack/zmr2.h"
+
+namespace karv {
+
+// Character classes of EditField.
+namespace fieldclass {
+constexpr int Letters = 1, Digits = 2, Punctuation = 4, High = 16, Blank = 32;
+constexpr int All = Letters | Digits | Punctuation | High | Blank;
+constexpr int Numbers = Digits | Punctuation;
+}  // namespace fieldclass
+
+// Edits text (at most length characters) at (row, col) in attr, the free rest of the
+// field shown as "-". The result drops the trailing blanks the text came with.
+// LastKey: 13 Enter, 27 Esc, 9 Tab, or minus the scan code of the extended key that
+// ended the edit (Ctrl+E, X, R, C count as Up, Down, PgUp, PgDn).
+void EditField(Zmr2& z, std::string& text, int length, int row, int col, int classes, uint8_t attr);
+
+// Waits for a key of the allowed list (upper-cased), or Esc / F1 F5 F10 Up PgUp Down
+// PgDn, which set LastKey. WorkText holds the key; an accepted key is echoed.
+void WaitForKey(Zmr2& z, std::string_view allowed);
+extern const std::string kYesNoKeys;  // "YN" and Enter
+
+// A red question box centred on the row, answered through WaitForKey with "YN" and
+// Enter (Enter gives "Y"); the screen under it is put back.
+void AskYesNo(Zmr2& z, std::string_view text, int row);
+
+// Sends bytes to printer port 1.
+void PrintBytes(Zmr2& z, std::string_view bytes);
+// Ends the current print job on port 1 when anything was sent.
+void EndPrintJob(Zmr2& z);
+// Returns when port 1 is ready or the user gave up (LastKey -59 or -68).
+void WaitPrinterReady(Zmr2& z);
+// Chooses the printer codes from entry 86 and initialises a laser printer.
+void SetupPrinter(Zmr2& z);
+// PageEject, then CR LF.
+void EjectPage(Zmr2& z);
+
+}  // namespace karv
+
+namespace karv {
+// FormatAmount with the configured fraction symbol, left in WorkText.
+const std::string& FormatAmount(Zmr2& z, std::string_view text, std::string_view picture);
+}  // namespace karv
