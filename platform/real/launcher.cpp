@@ -1,5 +1,6 @@
 // Program start: the named program of the suite replaces this one (exec), found in
 // the current directory or, for the suite's own two programs, next to this binary.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -39,6 +41,17 @@ std::string UpperReason(int err) {
   return reason;
 }
 
+// Nothing this program has open (terminal, sound device, printer jobs) may pass to
+// the program that replaces it.
+void CloseOnExecAbove2() {
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    if (fd > 2) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+  }
+}
+
 class RealLauncher : public Launcher {
  public:
   RealLauncher(std::function<void()> release, std::function<void()> retake)
@@ -60,6 +73,7 @@ class RealLauncher : public Launcher {
     sigset_t none, old;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, &old);
+    CloseOnExecAbove2();
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     execv(path.c_str(), argv);
     const int err = errno;

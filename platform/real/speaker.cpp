@@ -170,11 +170,14 @@ class AlsaOutput {
  public:
   AlsaOutput() {
     snd_lib_error_set_handler(QuietAlsa);
-    if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+    // Opened without blocking, so that a device another program holds cannot stall
+    // start-up; played with blocking writes.
+    if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
       pcm_ = nullptr;
       return;
     }
-    if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
+    if (snd_pcm_nonblock(pcm_, 0) < 0 ||
+        snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
                            1, 50000) < 0) {
       Close();
     }

@@ -2,6 +2,7 @@
 // Nothing here plays sound, sets the system clock or prints on paper.
 #include "platform/real/real_devices.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -348,13 +349,17 @@ TEST(RealLauncher, FailedStartGivesTheReasonAndRetakesTheTerminal) {
   }
 }
 
-TEST(RealLauncher, StartReplacesTheProgramKeepingDirectoryAndEnvironment) {
+TEST(RealLauncher, StartReplacesTheProgramWithDirectoryAndEnvironmentButNoOpenFiles) {
   TempDir dir;
-  MakeExecutable("ZMR.EXE", "#!/bin/sh\necho \"$KARV_PROBE $(pwd)\" > started.txt\n");
+  MakeExecutable("ZMR.EXE",
+                 "#!/bin/sh\n"
+                 "held=no; [ -e /proc/$$/fd/9 ] && held=yes\n"
+                 "echo \"$KARV_PROBE $(pwd) $held\" > started.txt\n");
   setenv("KARV_PROBE", "probe", 1);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    dup2(open("open.txt", O_WRONLY | O_CREAT, 0644), 9);  // a descriptor left open
     auto launcher = MakeLauncher([] { WriteFileBytes("released.txt", "yes"); }, [] {});
     launcher->Start("ZMR.EXE");
     _exit(99);  // only reached when the start failed
@@ -365,7 +370,7 @@ TEST(RealLauncher, StartReplacesTheProgramKeepingDirectoryAndEnvironment) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFileBytes("released.txt"), "yes");
-  EXPECT_EQ(ReadFileBytes("started.txt"), "probe " + fs::current_path().string() + "\n");
+  EXPECT_EQ(ReadFileBytes("started.txt"), "probe " + fs::current_path().string() + " no\n");
 }
 
 // ---- speaker ---------------------------------------------------------------------
