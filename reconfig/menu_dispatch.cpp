@@ -3,6 +3,7 @@
 #include "reconfig/erase_menu.h"
 #include "reconfig/numeric_settings.h"
 #include "reconfig/text_settings.h"
+#include "reconfig/time_date.h"
 
 namespace karv {
 
@@ -10,7 +11,7 @@ namespace {
 const MenuEntry kScreens[] = {
     {"7", PageFooterEditor},     {"8", PageHeaderEditor}, {"10", NumericSettings},
     {"11", CategoryNamesEditor}, {"13", TermsEditor},     {"15", EraseMenu},
-    {"17", ResetToDefaults},
+    {"17", ResetToDefaults},     {"18", TimeDateFormats},
 };
 }  // namespace
 
