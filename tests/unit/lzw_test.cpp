@@ -1,0 +1,434 @@
+#include "common/files/lzw.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace karv {
+namespace {
+
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+// The width of the k-th code (1-based) since the start or the last clear: 9 bits for
+// codes 1-254, then each width for twice as many codes as the one before, up to 14.
+int WidthOf(int k) {
+  int bound = 254, width = 9;
+  while (k > bound && width < 14) bound += 1 << width++;
+  return width;
+}
+
+// Reads a stream's codes by the width rule alone, through the four end codes.
+// tailBits: bits after the fourth end code, negative when its last bits were dropped.
+struct ParsedStream {
+  std::vector<int> codes;  // without the end codes
+  std::vector<int> widths;
+  int endWidth = 0, endCodes = 0;
+  long tailBits = 99;
+};
+
+ParsedStream ParseCodes(const std::string& stream) {
+  ParsedStream p;
+  const size_t total = stream.size() * 8;
+  size_t bit = 0;
+  auto take = [&](int w) {
+    int c = 0;
+    for (int i = 0; i < w; ++i, ++bit) {
+      int b = bit < total ? (static_cast<uint8_t>(stream[bit / 8]) >> (7 - bit % 8)) & 1 : 1;
+      c = (c << 1) | b;
+    }
+    return c;
+  };
+  int k = 0;
+  while (p.endCodes < 4) {
+    int w = WidthOf(k + 1);
+    if (bit + w > total) {
+      // The fourth end code loses its last incomplete byte: what is left of it must be
+      // the top bits of 257.
+      size_t kept = total - bit;
+      if (p.endCodes == 3 && w - kept < 8 &&
+          (take(w) >> (w - kept)) == (lzw::kEndCode >> (w - kept))) {
+        ++p.endCodes;
+        p.tailBits = static_cast<long>(kept) - w;
+      }
+      break;
+    }
+    int c = take(w);
+    if (c == lzw::kEndCode) {
+      ++p.endCodes;
+      p.endWidth = w;  // all four have the width of the code after the last one
+      if (p.endCodes == 4) p.tailBits = static_cast<long>(total - bit);
+      continue;
+    }
+    if (p.endCodes) break;  // something between end codes: not a stream of ours
+    ++k;
+    p.codes.push_back(c);
+    p.widths.push_back(w);
+    if (c == lzw::kClearCode) k = 0;
+  }
+  return p;
+}
+
+// Packs codes by the width rule, as a stream ends: four end codes, the last partial byte
+// dropped.
+std::string PackCodes(const std::vector<int>& codes) {
+  std::string out;
+  uint64_t bits = 0;
+  int count = 0, k = 0;
+  auto put = [&](int c, int w) {
+    bits = (bits << w) | static_cast<uint64_t>(c);
+    count += w;
+    while (count >= 8) {
+      out += static_cast<char>((bits >> (count - 8)) & 0xFF);
+      count -= 8;
+    }
+  };
+  for (int c : codes) {
+    put(c, WidthOf(++k));
+    if (c == lzw::kClearCode) k = 0;
+  }
+  int endWidth = WidthOf(k + 1);
+  for (int i = 0; i < 4; ++i) put(lzw::kEndCode, endWidth);
+  return out;
+}
+
+std::string RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+// Words drawn from a small vocabulary: compresses well, and fills the dictionary.
+std::string WordText(size_t n, uint32_t seed) {
+  static const char* kWords[] = {
+      "invoice", "customer", "the", "of",  "and", "total",  "tax",  "paid",  "account",  "balance",
+      "order",   "shipped",  "to",  "for", "net", "thirty", "days", "price", "quantity", "item"};
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < n) {
+    s += kWords[rng() % std::size(kWords)];
+    s += rng() % 9 == 0 ? ".\r\n" : " ";
+  }
+  s.resize(n);
+  return s;
+}
+
+// The compressor with the table of 18,999 slots and the probe it was first described
+// with, which steps only through part of the table and so can loop for ever on a pair
+// that is not there; nullopt when it would. Where it ends, its bytes are the reference.
+std::optional<std::string> DescribedCompressor(const std::string& in) {
+  struct Slot {
+    int code = -1, prefix = 0, byte = 0;
+  };
+  std::vector<Slot> table(18999);
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0, next = 258, width = 9, maxCode = 511;
+  uint64_t inCount = 0, outCount = 0, checkpoint = 750, lastRatio = 100;
+  auto put = [&](uint32_t c, int w) {
+    bits |= c << (32 - w - count);
+    for (count += w; count >= 8; count -= 8, bits <<= 8, ++outCount) out += char(bits >> 24);
+  };
+  auto find = [&](int s, int b) -> int {
+    int i = (b << 6) ^ s, d = i == 0 ? 1 : 18999 - i;
+    for (int steps = 0; steps < 20000; ++steps) {
+      if (table[i].code < 0 || (table[i].prefix == s && table[i].byte == b)) return i;
+      if ((i -= d) < 0) i += 18999;
+    }
+    return -1;
+  };
+  if (!in.empty()) {
+    int s = static_cast<uint8_t>(in[0]);
+    for (size_t p = 1; p < in.size(); ++p) {
+      int b = static_cast<uint8_t>(in[p]);
+      ++inCount;
+      int i = find(s, b);
+      if (i < 0) return std::nullopt;
+      if (table[i].code >= 0) {
+        s = table[i].code;
+        continue;
+      }
+      if (next <= maxCode) table[i] = {next++, s, b};
+      put(s, width);
+      s = b;
+      if (next <= maxCode) continue;
+      if (width < 14) {
+        maxCode = (1 << ++width) - 1;
+      } else if (inCount > checkpoint) {
+        uint64_t ratio = outCount * 100 / inCount;
+        if (ratio > lastRatio) {
+          put(256, 14);
+          width = 9, maxCode = 511, next = 258, inCount = outCount = 0, lastRatio = 100;
+          for (Slot& slot : table) slot.code = -1;
+        } else {
+          lastRatio = ratio;
+        }
+        checkpoint = inCount + 750;
+      }
+    }
+    put(s, width);
+    if (next == maxCode && width < 14) ++width;
+  }
+  for (int i = 0; i < 4; ++i) put(257, width);
+  return out;
+}
+
+std::string RoundTrip(const std::string& in, int* st) {
+  std::string out;
+  *st = ExpandBytes(CompressBytes(in), out);
+  return out;
+}
+
+TEST(Lzw, EmptyInputIsFourNineBitEndCodes) {
+  std::string stream = CompressBytes("");
+  EXPECT_EQ(stream, std::string("\x80\xC0\x60\x30", 4));
+  std::string out = "x";
+  EXPECT_EQ(ExpandBytes(stream, out), 0);
+  EXPECT_EQ(out, "");
+}
+
+TEST(Lzw, PacksCodesMostSignificantBitFirst) {
+  // 'A' (65), entry 258 = "AA", then the end codes, all 9 bits: 54 bits, 6 bytes kept.
+  EXPECT_EQ(CompressBytes("AAA"), std::string("\x20\xC0\xA0\x30\x18\x0C", 6));
+}
+
+TEST(Lzw, WritesTheBytesOfTheDescribedTableWhereverThatEnds) {
+  // Only which pairs the dictionary holds shapes the stream, so a different exact table
+  // writes the same bytes. The described one loops on random bytes of 20 KB.
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  for (const std::string& in : {std::string(), all, WordText(8000, 20), RandomBytes(8000, 21),
+                                std::string(300'000, '\0'), WordText(5000, 22) + all}) {
+    std::optional<std::string> reference = DescribedCompressor(in);
+    ASSERT_TRUE(reference) << in.size();
+    EXPECT_TRUE(CompressBytes(in) == *reference) << in.size();
+  }
+  EXPECT_FALSE(DescribedCompressor(RandomBytes(20'000, 23)));
+}
+
+TEST(Lzw, CodeWidthsGrowAtTheBoundaries) {
+  // Ascending bytes have no repeated pair, so every byte is one literal code. 254 codes
+  // end with the dictionary at 511 = M: the end codes are already 10 bits wide.
+  for (int n : {1, 253, 254, 255, 256}) {
+    std::string in;
+    for (int i = 0; i < n; ++i) in += static_cast<char>(i);
+    ParsedStream p = ParseCodes(CompressBytes(in));
+    ASSERT_EQ(p.codes.size(), static_cast<size_t>(n)) << n;
+    for (int i = 0; i < n; ++i) EXPECT_EQ(p.codes[i], i) << n;
+    EXPECT_EQ(p.endCodes, 4) << n;
+    EXPECT_EQ(p.endWidth, n >= 254 ? 10 : 9) << n;
+    // Whole bytes only: fewer than 8 bits of the fourth end code dropped, none added.
+    EXPECT_GT(p.tailBits, -8) << n;
+    EXPECT_LE(p.tailBits, 0) << n;
+  }
+}
+
+TEST(Lzw, RepeatedByteGrowsTheStringByOneBytePerCode) {
+  ParsedStream p = ParseCodes(CompressBytes(std::string(55, 'z')));  // 1 + 2 + ... + 10
+  EXPECT_EQ(p.codes, (std::vector<int>{'z', 258, 259, 260, 261, 262, 263, 264, 265, 266}));
+}
+
+TEST(Lzw, ClearCodeOnlyWhenTheRatioGetsWorse) {
+  // Text fills the dictionary and keeps compressing better: no clear. Random bytes after
+  // it make the ratio worse at a check: a clear at 14 bits, then 9-bit codes again.
+  std::string text = WordText(400'000, 1);
+  ParsedStream p = ParseCodes(CompressBytes(text + text));
+  ASSERT_EQ(p.endCodes, 4);
+  EXPECT_EQ(std::count(p.codes.begin(), p.codes.end(), lzw::kClearCode), 0);
+  EXPECT_EQ(*std::max_element(p.codes.begin(), p.codes.end()), lzw::kMaxCode);
+
+  std::string mixed = text + RandomBytes(200'000, 2);
+  std::string stream = CompressBytes(mixed);
+  p = ParseCodes(stream);
+  ASSERT_EQ(p.endCodes, 4);
+  auto clear = std::find(p.codes.begin(), p.codes.end(), lzw::kClearCode);
+  ASSERT_NE(clear, p.codes.end());
+  size_t at = clear - p.codes.begin();
+  EXPECT_EQ(p.widths[at], 14);
+  EXPECT_EQ(p.widths[at + 1], 9);
+  std::string out;
+  EXPECT_EQ(ExpandBytes(stream, out), 0);
+  EXPECT_TRUE(out == mixed);
+}
+
+TEST(Lzw, RandomBytesClearRepeatedly) {
+  std::string in = RandomBytes(300'000, 3);
+  CodecCounts counts;
+  std::string stream = CompressBytes(in, &counts);
+  ParsedStream p = ParseCodes(stream);
+  ASSERT_EQ(p.endCodes, 4);
+  long clears = std::count(p.codes.begin(), p.codes.end(), lzw::kClearCode);
+  EXPECT_GE(clears, 2);
+  EXPECT_EQ(counts.clears, static_cast<uint64_t>(clears));
+  EXPECT_EQ(counts.in, in.size());
+  EXPECT_EQ(counts.out, stream.size());
+}
+
+TEST(Lzw, RoundTripsGiveTheSameBytes) {
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  std::string records;
+  for (int i = 0; i < 3000; ++i) {
+    std::string r = "CUST" + std::to_string(100000 + i * 7) + "  SMITH & SONS";
+    r.resize(60, ' ');
+    r += std::to_string(i * 1234 % 99991) + ".00\r\n";
+    r.resize(80, ' ');
+    records += r;
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"one byte", "Q"},
+      {"two bytes", "AB"},
+      {"all byte values", all + all + all},
+      {"one block", RandomBytes(4096, 4)},
+      {"block and one", RandomBytes(4097, 5)},
+      {"zeros", std::string(100'000, '\0')},
+      {"high bytes", std::string(5000, '\xFF')},
+      {"random", RandomBytes(500'000, 6)},
+      {"text", WordText(700'000, 7)},
+      {"records", records},
+      {"text then random then text",
+       WordText(300'000, 8) + RandomBytes(100'000, 9) + WordText(300'000, 10)},
+  };
+  for (const Case& c : cases) {
+    int st = 1;
+    std::string out = RoundTrip(c.bytes, &st);
+    EXPECT_EQ(st, 0) << c.name;
+    EXPECT_TRUE(out == c.bytes) << c.name << ": " << out.size() << " of " << c.bytes.size();
+  }
+}
+
+TEST(Lzw, LongRunOfEqualBytesRestores) {
+  // Nine million equal bytes (the empty records of a preallocated file) make strings of
+  // more than 4,000 bytes.
+  std::string run(9'000'000, ' ');
+  std::string stream = CompressBytes(run);
+  ParsedStream p = ParseCodes(stream);
+  EXPECT_GT(p.codes.size(), 4001u);
+  std::string out;
+  EXPECT_EQ(ExpandBytes(stream, out), 0);
+  EXPECT_TRUE(out == run) << out.size();
+}
+
+TEST(Lzw, LongestStringOfTheDictionaryExpands) {
+  // Every code is the entry being defined, so entry 16383 is a string of 16,127 bytes.
+  std::vector<int> codes{'x'};
+  for (int c = lzw::kFirstEntry; c <= lzw::kMaxCode; ++c) codes.push_back(c);
+  std::string stream = PackCodes(codes);
+  MemorySource in(stream);
+  CountingSink sink;
+  EXPECT_EQ(ExpandStream(in, sink), 0);
+  uint64_t n = codes.size();
+  EXPECT_EQ(sink.count, n * (n + 1) / 2);
+}
+
+TEST(Lzw, BytesAfterTheEndCodeAreIgnored) {
+  std::string in = WordText(20'000, 11);
+  std::string out;
+  EXPECT_EQ(ExpandBytes(CompressBytes(in) + RandomBytes(777, 12), out), 0);
+  EXPECT_TRUE(out == in);
+}
+
+TEST(Lzw, CutStreamFails) {
+  // Short of the last eight bytes the last data code is cut, whatever the end width.
+  for (const std::string& in : {WordText(3000, 13), RandomBytes(40'000, 14)}) {
+    std::string stream = CompressBytes(in);
+    for (size_t len = 0; len + 8 <= stream.size(); len += len < 3000 ? 1 : 997) {
+      std::string out;
+      ASSERT_EQ(ExpandBytes(stream.substr(0, len), out), -1) << len << " of " << stream.size();
+    }
+  }
+}
+
+TEST(Lzw, DamagedStreamsEndWithAStatus) {
+  // A code past the entry being defined and a prefix table that loops: the expander
+  // neither hangs nor runs off its tables; it ends in 0 (garbage out) or -1.
+  std::vector<std::string> streams = {PackCodes({'a', 300, 400, 258, 259, 301, 300}),
+                                      std::string(5000, '\xFF'), std::string(5000, '\0')};
+  for (uint32_t seed = 0; seed < 200; ++seed) streams.push_back(RandomBytes(1 + seed * 37, seed));
+  for (const std::string& s : streams) {
+    std::string out;
+    int st = ExpandBytes(s, out);
+    EXPECT_TRUE(st == 0 || st == -1) << st;
+  }
+}
+
+// A sink that takes so many bytes and then reports a full disk.
+class FullAfter : public ByteSink {
+ public:
+  explicit FullAfter(size_t room) : room_(room) {}
+  int Write(const uint8_t*, size_t size) override {
+    if (size > room_) return status::Failed;
+    room_ -= size;
+    return status::Ok;
+  }
+
+ private:
+  size_t room_;
+};
+
+TEST(Lzw, SinkFailureIsTheStatus) {
+  std::string in = RandomBytes(50'000, 15);
+  MemorySource src(in);
+  FullAfter full(10'000);
+  EXPECT_EQ(CompressStream(src, full), -1);
+  std::string stream = CompressBytes(in);
+  MemorySource src2(stream);
+  FullAfter full2(10'000);
+  EXPECT_EQ(ExpandStream(src2, full2), -1);
+}
+
+TEST(LzwFile, RoundTripThroughFiles) {
+  test::TempDir dir;
+  std::string data = WordText(300'000, 16) + RandomBytes(50'000, 17);
+  WriteFileBytes("DATA.FIL", data);
+  CodecCounts c;
+  ASSERT_EQ(CompressFile("DATA.FIL", "DATA.BAK", &c), 0);
+  EXPECT_EQ(c.in, data.size());
+  EXPECT_EQ(c.out, std::filesystem::file_size("DATA.BAK"));
+  EXPECT_EQ(ReadFileBytes("DATA.BAK"), CompressBytes(data));
+  ASSERT_EQ(TestFile("DATA.BAK", &c), 0);
+  EXPECT_EQ(c.out, data.size());
+  ASSERT_EQ(ExpandFile("DATA.BAK", "DATA.TMP"), 0);
+  EXPECT_TRUE(ReadFileBytes("DATA.TMP") == data);
+}
+
+TEST(LzwFile, FailuresGiveTheStatusAndKeepTheOldDestination) {
+  test::TempDir dir;
+  EXPECT_EQ(CompressFile("DATA.FIL", "DATA.BAK"), 2);
+  EXPECT_EQ(ExpandFile("DATA.BAK", "DATA.TMP"), 2);
+  EXPECT_EQ(TestFile("DATA.BAK"), 2);
+  EXPECT_EQ(CompressFile("NODIR/DATA.FIL", "DATA.BAK"), 3);
+  EXPECT_EQ(CompressFile("", "DATA.BAK"), 3);
+  EXPECT_FALSE(std::filesystem::exists("DATA.BAK"));
+
+  WriteFileBytes("DATA.FIL", "records");
+  EXPECT_EQ(CompressFile("DATA.FIL", "NODIR/DATA.BAK"), 3);
+  std::filesystem::create_directory("BUSY");
+  EXPECT_EQ(CompressFile("DATA.FIL", "BUSY"), 5);  // a directory cannot be replaced
+  EXPECT_TRUE(std::filesystem::is_directory("BUSY"));
+
+  // A damaged stream: the old DATA.TMP stays as it was, and nothing is left beside it.
+  std::string stream = CompressBytes(WordText(5000, 18));
+  WriteFileBytes("DATA.BAK", stream.substr(0, stream.size() / 2));
+  WriteFileBytes("DATA.TMP", "old contents");
+  EXPECT_EQ(ExpandFile("DATA.BAK", "DATA.TMP"), -1);
+  EXPECT_EQ(TestFile("DATA.BAK"), -1);
+  EXPECT_EQ(ReadFileBytes("DATA.TMP"), "old contents");
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(".")) entries += !e.is_directory();
+  EXPECT_EQ(entries, 3);  // DATA.FIL, DATA.BAK, DATA.TMP
+}
+
+}  // namespace
+}  // namespace karv
