@@ -1,0 +1,243 @@
+#include "platform/terminal/renderer.h"
+
+#include <algorithm>
+
+#include "platform/terminal/cp437.h"
+
+namespace karv::term {
+
+namespace {
+
+constexpr char kCsi[] = "\x1b[";
+
+// Swap the red and blue bits: BIOS colour order (blue 1, red 4) to ANSI (red 1, blue 4).
+int Ansi(int colour) {
+  return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+}
+
+int FgCode(int attr) {
+  int fg = attr & 15;
+  return fg < 8 ? 30 + Ansi(fg) : 90 + Ansi(fg - 8);
+}
+int BgCode(int attr) {
+  return 40 + Ansi((attr >> 4) & 7);
+}
+bool Blinks(int attr) {
+  return (attr & 128) != 0;
+}
+
+std::string Csi(std::string_view body, char final) {
+  std::string s(kCsi);
+  s += body;
+  s += final;
+  return s;
+}
+
+// A relative move of n cells: ESC [ A/B/C/D with the count left out when it is 1.
+std::string Step(int n, char final) {
+  return Csi(n == 1 ? "" : std::to_string(n), final);
+}
+
+std::string Absolute(int row, int col) {
+  if (row == 1 && col == 1) return Csi("", 'H');
+  if (col == 1) return Csi(std::to_string(row), 'H');
+  return Csi(std::to_string(row) + ";" + std::to_string(col), 'H');
+}
+
+std::string Vertical(int dr) {
+  if (dr == 0) return "";
+  if (dr > 0 && dr <= 2) return std::string(static_cast<size_t>(dr), '\n');  // OPOST is off
+  return dr > 0 ? Step(dr, 'B') : Step(-dr, 'A');
+}
+
+class Painter {
+ public:
+  Painter(TerminalView& view, std::string& out) : v_(view), out_(out) {}
+
+  // Pre: the cells of the target row left of the target are as shown (they were
+  // drawn or left alone already), so they may be written again instead of a move.
+  void MoveTo(int row, int col) {  // terminal cells, 1-based
+    if (v_.curRow == row && v_.curCol == col) return;
+    std::string best = Absolute(row, col);
+    if (v_.curRow != 0 && v_.curCol != 0) {
+      std::string rel = Vertical(row - v_.curRow) + Horizontal(row, col);
+      if (rel.size() < best.size()) best = rel;
+    }
+    out_ += best;
+    v_.curRow = row;
+    v_.curCol = col;
+  }
+
+  void Put(int row, int col, const Cell& cell) {
+    int tr = row + RowOffset(v_), tc = col + ColOffset(v_);
+    MoveTo(tr, tc);
+    if (cell.attr != v_.attr) {
+      out_ += SgrFor(v_.attr, cell.attr);
+      v_.attr = cell.attr;
+    }
+    out_ += Cp437Glyph(cell.ch);
+    v_.cells[Index(row, col)] = cell;
+    // At the last column the terminal keeps the cursor there (or holds a wrap): unknown.
+    v_.curCol = tc < v_.cols ? tc + 1 : 0;
+  }
+
+ private:
+  static size_t Index(int row, int col) {
+    return static_cast<size_t>((row - 1) * kScreenCols + (col - 1));
+  }
+
+  std::string Horizontal(int row, int col) {
+    int dc = col - v_.curCol;
+    if (dc == 0) return "";
+    if (dc < 0) {
+      std::string back = Step(-dc, 'D');
+      std::string home = col == 1 ? "\r" : "\r" + Step(col - 1, 'C');
+      return home.size() < back.size() ? home : back;
+    }
+    std::string forward = Step(dc, 'C');
+    std::string again;
+    if (Rewrite(row, col, forward.size(), again)) return again;
+    return forward;
+  }
+
+  // The shown cells from the cursor up to col, when writing them again is shorter
+  // than limit bytes and needs no colour change.
+  bool Rewrite(int row, int col, size_t limit, std::string& out) const {
+    int sr = row - RowOffset(v_), from = v_.curCol - ColOffset(v_), to = col - ColOffset(v_);
+    if (v_.attr < 0 || sr < 1 || sr > kScreenRows || from < 1 || to > kScreenCols + 1) return false;
+    for (int c = from; c < to; ++c) {
+      const Cell& shown = v_.cells[Index(sr, c)];
+      if (shown.attr != v_.attr) return false;
+      out += Cp437Glyph(shown.ch);
+      if (out.size() >= limit) return false;
+    }
+    return true;
+  }
+
+  TerminalView& v_;
+  std::string& out_;
+};
+
+int LinuxShapeCode(const CursorState& cursor) {
+  int height = std::clamp(cursor.endLine - cursor.startLine + 1, 1, 8);
+  if (height <= 2) return 2;  // underline
+  if (height == 3) return 3;  // lower third
+  if (height == 4) return 4;  // lower half
+  if (height <= 6) return 5;  // two thirds
+  return 6;                   // full block
+}
+
+std::string ShapeSequence(int code, TermKind kind) {
+  if (kind.linuxConsole) return Csi("?" + std::to_string(code), 'c');
+  return Csi(std::to_string(code) + " ", 'q');
+}
+
+void PlaceCursor(TerminalView& view, Painter& paint, const CursorState& cursor, TermKind kind,
+                 std::string& out) {
+  bool show = cursor.visible;
+  if (show) {
+    int row = std::clamp(cursor.row, 1, kScreenRows), col = std::clamp(cursor.col, 1, kScreenCols);
+    paint.MoveTo(row + RowOffset(view), col + ColOffset(view));
+    int shape = kind.linuxConsole ? LinuxShapeCode(cursor) : CursorShapeCode(cursor);
+    if (!view.cursorKnown || shape != view.cursorShape) out += ShapeSequence(shape, kind);
+    view.cursorShape = shape;
+  }
+  if (!view.cursorKnown || show != view.cursorShown) out += show ? "\x1b[?25h" : "\x1b[?25l";
+  view.cursorShown = show;
+  view.cursorKnown = true;
+}
+
+void ShowNotice(TerminalView& view, std::string& out) {
+  std::string text = TooSmallNotice(view.rows, view.cols);
+  if (text.size() > static_cast<size_t>(view.cols)) text.resize(static_cast<size_t>(view.cols));
+  out += "\x1b[?25l";
+  out += Absolute(std::max(1, (view.rows + 1) / 2), 1);
+  out += text;
+  view.curRow = view.curCol = 0;
+  view.cursorShown = false;
+  view.cursorKnown = true;
+}
+
+}  // namespace
+
+TermKind TerminalKind(std::string_view term) {
+  TermKind kind;
+  kind.linuxConsole = term == "linux" || term.starts_with("linux-");
+  return kind;
+}
+
+void Invalidate(TerminalView& view, int rows, int cols) {
+  view.rows = rows;
+  view.cols = cols;
+  view.valid = false;
+  view.attr = -1;
+  view.curRow = view.curCol = 0;
+  view.cursorKnown = false;
+}
+
+bool TooSmall(const TerminalView& view) {
+  return view.rows < kScreenRows || view.cols < kScreenCols;
+}
+int RowOffset(const TerminalView& view) {
+  return std::max(0, (view.rows - kScreenRows) / 2);
+}
+int ColOffset(const TerminalView& view) {
+  return std::max(0, (view.cols - kScreenCols) / 2);
+}
+
+std::string SgrFor(int from, int to) {
+  std::string full = "0;";
+  if (Blinks(to)) full += "5;";
+  full += std::to_string(FgCode(to)) + ";" + std::to_string(BgCode(to));
+  if (from < 0) return Csi(full, 'm');
+  if (from == to) return "";
+  std::string delta;
+  auto add = [&delta](const std::string& part) {
+    if (!delta.empty()) delta += ';';
+    delta += part;
+  };
+  if (Blinks(from) != Blinks(to)) add(Blinks(to) ? "5" : "25");
+  if (FgCode(from) != FgCode(to)) add(std::to_string(FgCode(to)));
+  if (BgCode(from) != BgCode(to)) add(std::to_string(BgCode(to)));
+  return Csi(delta.size() <= full.size() ? delta : full, 'm');
+}
+
+int CursorShapeCode(const CursorState& cursor) {
+  return cursor.endLine - cursor.startLine + 1 >= 3 ? 1 : 3;
+}
+
+std::string TooSmallNotice(int rows, int cols) {
+  return "This screen needs a terminal of 80 x 25; this one is " + std::to_string(cols) + " x " +
+         std::to_string(rows) + ". Please enlarge it.";
+}
+
+std::string RenderFrame(TerminalView& view, const ScreenCells& cells, const CursorState& cursor,
+                        TermKind kind) {
+  std::string out;
+  bool full = !view.valid;
+  if (full) {
+    out += "\x1b[0m\x1b[2J";  // the margins of a larger terminal in its own colours
+    view.attr = -1;
+    view.curRow = view.curCol = 0;
+    view.cursorKnown = false;
+  }
+  if (TooSmall(view)) {
+    if (full) ShowNotice(view, out);
+    view.valid = true;
+    return out;
+  }
+  Painter paint(view, out);
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenCols; ++c) {
+      const Cell& want = cells[static_cast<size_t>((r - 1) * kScreenCols + (c - 1))];
+      if (!full && view.cells[static_cast<size_t>((r - 1) * kScreenCols + (c - 1))] == want)
+        continue;
+      paint.Put(r, c, want);
+    }
+  }
+  view.valid = true;
+  PlaceCursor(view, paint, cursor, kind, out);
+  return out;
+}
+
+}  // namespace karv::term

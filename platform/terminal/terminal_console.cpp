@@ -1,0 +1,225 @@
+#include "platform/terminal/terminal_console.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/terminal/restore.h"
+
+namespace karv::term {
+
+namespace {
+
+void WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone; the read side notices the hang-up
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+termios RawFrom(const termios& t) {
+  termios raw = t;
+  // No signals, flow control, literal-next or CR translation: Ctrl+C, Ctrl+S, Ctrl+Q,
+  // Ctrl+V and Enter reach the decoder as bytes.
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_oflag &= ~OPOST;  // the renderer moves the cursor itself ("\n" is a plain line feed)
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+std::string EnterBytes(TermKind kind) {
+  if (kind.linuxConsole) return "\x1b[?7l";
+  // Alternate screen; Alt keys as an ESC prefix (xterm's metaSendsEscape, saved first);
+  // no autowrap, so the last cell never scrolls.
+  return "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l";
+}
+
+std::string LeaveBytes(TermKind kind) {
+  std::string s = "\x1b[0m";
+  // The console has no alternate screen: clear what the programs drew.
+  s += kind.linuxConsole ? "\x1b[?0c\x1b[H\x1b[2J" : "\x1b[0 q";
+  s += "\x1b[?7h\x1b[?25h";
+  if (!kind.linuxConsole) s += "\x1b[?1036r\x1b[?1049l";
+  return s;
+}
+
+}  // namespace
+
+int ParseEscMs(const char* text) {
+  if (text == nullptr || *text == '\0') return kDefaultEscMs;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < 0 || v > 5000) return kDefaultEscMs;
+  return static_cast<int>(v);
+}
+
+TerminalConfig TerminalConfigFromEnvironment() {
+  TerminalConfig config;
+  if (const char* term = std::getenv("TERM")) config.term = term;
+  config.escMs = ParseEscMs(std::getenv("KARV_ESC_MS"));
+  return config;
+}
+
+TerminalConsole::TerminalConsole(TerminalConfig config)
+    : config_(std::move(config)), kind_(TerminalKind(config_.term)) {}
+
+TerminalConsole::~TerminalConsole() {
+  Release();
+}
+
+bool TerminalConsole::Take(std::string& error) {
+  if (taken_) return true;
+  if (!isatty(config_.inFd)) {
+    error = "the input is not a terminal";
+    return false;
+  }
+  if (tcgetattr(config_.inFd, &saved_) != 0) {
+    error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+    return false;
+  }
+  raw_ = RawFrom(saved_);
+  enter_ = EnterBytes(kind_);
+  leave_ = LeaveBytes(kind_);
+  return Arm(error);
+}
+
+bool TerminalConsole::Arm(std::string& error) {
+  ArmRestore({config_.inFd, config_.outFd, saved_, raw_, leave_, enter_});
+  if (tcsetattr(config_.inFd, TCSADRAIN, &raw_) != 0) {
+    error = std::string("cannot set the terminal to raw mode: ") + std::strerror(errno);
+    GiveBackAndDisarm();
+    return false;
+  }
+  WriteAll(config_.outFd, enter_);
+  taken_ = true;
+  DrainWake();
+  Redraw(false);
+  return true;
+}
+
+void TerminalConsole::Release() {
+  if (!taken_) return;
+  GiveBackAndDisarm();
+  taken_ = false;
+  ready_.clear();
+  decoder_.Clear();
+}
+
+void TerminalConsole::Retake() {
+  if (taken_) return;
+  std::string error;
+  if (Arm(error)) Present();
+}
+
+void TerminalConsole::WriteNow(std::string_view bytes) {
+  if (taken_) WriteAll(config_.outFd, bytes);
+}
+
+void TerminalConsole::Redraw(bool draw) {
+  winsize ws{};
+  int rows = kScreenRows, cols = kScreenCols;
+  if ((ioctl(config_.outFd, TIOCGWINSZ, &ws) == 0 || ioctl(config_.inFd, TIOCGWINSZ, &ws) == 0) &&
+      ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  }
+  Invalidate(view_, rows, cols);
+  if (draw) WriteAll(config_.outFd, RenderFrame(view_, Cells(), Cursor(), kind_));
+}
+
+void TerminalConsole::Present() {
+  if (!taken_) return;
+  if (DrainWake()) Redraw(false);
+  std::string frame = RenderFrame(view_, Cells(), Cursor(), kind_);
+  if (!frame.empty()) WriteAll(config_.outFd, frame);
+}
+
+bool TerminalConsole::ReadInput(int timeoutMs) {
+  pollfd fds[2] = {{config_.inFd, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+  int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
+  if (n < 0) return true;  // a signal: look again
+  if (n == 0) return false;
+  if (fds[1].revents != 0 && DrainWake()) Redraw(true);
+  if (fds[0].revents != 0) {
+    char buf[4096];
+    ssize_t r = read(config_.inFd, buf, sizeof buf);
+    if (r > 0) {
+      decoder_.Feed(std::string_view(buf, static_cast<size_t>(r)));
+      lastInput_ = std::chrono::steady_clock::now();
+    } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+      HangUp();
+    }
+  }
+  return true;
+}
+
+int TerminalConsole::EscWaitLeft() const {
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - lastInput_);
+  long left = config_.escMs - waited.count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void TerminalConsole::DecodeReady(bool expired) {
+  Mods hint = KeyboardMods();
+  while (auto k = expired ? decoder_.Expire(hint) : decoder_.Next(hint)) ready_.push_back(*k);
+}
+
+KeyPress TerminalConsole::NextKey() {
+  for (;;) {
+    if (ready_.empty()) DecodeReady(false);
+    if (!ready_.empty()) {
+      KeyPress k = ready_.front();
+      ready_.pop_front();
+      return k;
+    }
+    int timeout = decoder_.Waiting() ? EscWaitLeft() : -1;
+    if (timeout == 0 || !ReadInput(timeout)) DecodeReady(true);
+  }
+}
+
+bool TerminalConsole::KeyWaiting() {
+  if (!ready_.empty()) return true;
+  ReadInput(0);
+  DecodeReady(false);
+  if (ready_.empty() && decoder_.Waiting() && EscWaitLeft() == 0) DecodeReady(true);
+  return !ready_.empty();
+}
+
+Mods TerminalConsole::KeyboardMods() const {
+  if (!kind_.linuxConsole) return {};
+  // TIOCLINUX 6: the console's shift state (bit 0 Shift, bit 2 Ctrl), so that Ctrl+Left,
+  // sent as plain Left, can be told apart.
+  char arg = 6;
+  if (ioctl(config_.inFd, TIOCLINUX, &arg) != 0) return {};
+  auto state = static_cast<unsigned char>(arg);
+  return {(state & 1) != 0, (state & 4) != 0, false};
+}
+
+void TerminalConsole::HangUp() {
+  // The terminal is gone: nothing can be shown or typed any more.
+  Release();
+  signal(SIGHUP, SIG_DFL);
+  raise(SIGHUP);
+  _exit(128 + SIGHUP);
+}
+
+}  // namespace karv::term
