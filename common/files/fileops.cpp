@@ -242,7 +242,7 @@ int DriveStatus(Drives& drives, std::string_view drive) {
     ::closedir(dir);
     return drive_status::Ready;
   }
-  return errno == ENOENT || errno == ENOTDIR ? drive_status::NotReady : drive_status::BadDisk;
+  return errno == ENOENT ? drive_status::NotReady : drive_status::BadDisk;
 }
 
 std::optional<fs::path> DrivePath(Drives& drives, std::string_view name) {
