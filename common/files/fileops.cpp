@@ -49,6 +49,24 @@ int FromErrno(int err, const char* path) {
   }
 }
 
+const char* Text(int st) {
+  switch (st) {
+    case Ok: return "no error";
+    case NotFound: return "file not found";
+    case PathNotFound: return "path not found";
+    case TooManyOpen: return "too many open files";
+    case AccessDenied: return "access denied";
+    case InvalidDrive: return "invalid drive";
+    case NotSameDevice: return "not the same device";
+    case NoMoreFiles: return "no more files";
+    case WriteProtected: return "write-protected";
+    case DriveNotReady: return "drive not ready";
+    case GeneralFailure: return "general failure";
+    case Failed: return "short write or damaged data";
+    default: return "disk error";
+  }
+}
+
 }  // namespace status
 
 namespace {

@@ -23,4 +23,7 @@ constexpr int Failed = -1;  // short write, damaged stream, failed copy
 // directory is missing and 2 otherwise.
 int FromErrno(int err, const char* path = nullptr);
 
+// A short description for messages ("file not found").
+const char* Text(int status);
+
 }  // namespace karv::status

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The users' codec tool: round trips, the empty stream, the check, and the exit status
+# and message of each failure.
+set -u
+tool="${KARV_BUILD:?}/tools/karvlzw"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+failures=0
+passes=0
+
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" = "$3" ]; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $1: expected [$2], got [$3]"
+    failures=$((failures + 1))
+  fi
+}
+
+run() {  # run ARGS...: sets rc, out, err
+  "$tool" "$@" >out.txt 2>err.txt
+  rc=$?
+  out=$(cat out.txt)
+  err=$(cat err.txt)
+}
+
+# Records with long runs of spaces, some text, and a stretch of random bytes.
+{
+  for i in $(seq 1 3000); do printf 'CUST%06d SMITH & SONS %-50s%08d\r\n' "$i" "" $((i * 37)); done
+  head -c 200000 /dev/urandom
+  for i in $(seq 1 2000); do printf 'invoice %d paid in full\n' "$i"; done
+} >DATA.FIL
+
+run compress DATA.FIL DATA.BAK
+check "compress exit" 0 "$rc"
+check "compress quiet" "" "$err"
+run expand DATA.BAK DATA.OUT
+check "expand exit" 0 "$rc"
+cmp -s DATA.FIL DATA.OUT
+check "round trip bytes" 0 $?
+run test DATA.BAK
+check "test exit" 0 "$rc"
+check "test report" "DATA.BAK: ok, $(stat -c %s DATA.BAK) bytes expand to $(stat -c %s DATA.FIL) bytes" "$out"
+
+: >EMPTY
+run compress EMPTY EMPTY.BAK
+check "empty stream" "80c06030" "$(od -An -tx1 EMPTY.BAK | tr -d ' \n')"
+
+run compress MISSING.FIL X.BAK
+check "missing exit" 2 "$rc"
+check "missing message" "karvlzw compress: MISSING.FIL -> X.BAK: file not found (status 2)" "$err"
+check "missing makes nothing" no "$([ -e X.BAK ] && echo yes || echo no)"
+
+run compress DATA.FIL NODIR/X.BAK
+check "no directory exit" 3 "$rc"
+
+# A cut stream: status -1 is exit 1, and the old output stays.
+head -c $(($(stat -c %s DATA.BAK) / 2)) DATA.BAK >CUT.BAK
+echo "keep me" >OLD.OUT
+run expand CUT.BAK OLD.OUT
+check "cut exit" 1 "$rc"
+check "cut message" "karvlzw expand: CUT.BAK -> OLD.OUT: damaged compressed stream or disk full (status -1)" "$err"
+check "old output kept" "keep me" "$(cat OLD.OUT)"
+run test CUT.BAK
+check "cut test exit" 1 "$rc"
+check "cut test message" "karvlzw test: CUT.BAK: damaged compressed stream (status -1)" "$err"
+
+run frobnicate A B
+check "usage exit" 64 "$rc"
+run test
+check "usage without file" 64 "$rc"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

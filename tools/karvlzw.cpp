@@ -1,0 +1,74 @@
+// karvlzw: compress, expand and check backup files (DATA.BAK) from the shell.
+//
+//   karvlzw compress IN OUT   IN compressed into OUT
+//   karvlzw expand IN OUT     the compressed IN expanded into OUT
+//   karvlzw test IN           IN expanded to nowhere; the sizes on stdout
+//
+// OUT takes its name only when complete; an old OUT stays on failure. Exit status:
+// 0 done, 1 damaged stream or short write (status -1), otherwise the codec's status
+// number (2 file not found, 3 path not found, 5 access denied, 19 write-protected ...),
+// 64 for a wrong command line.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "common/files/lzw.h"
+
+namespace {
+
+constexpr int kUsageExit = 64;
+
+int Usage() {
+  std::fputs(
+      "usage: karvlzw compress IN OUT\n"
+      "       karvlzw expand IN OUT\n"
+      "       karvlzw test IN\n"
+      "exit status: 0 done, 1 damaged stream or short write, 2 file not found,\n"
+      "3 path not found, 5 access denied, 19 write-protected, 64 usage\n",
+      stderr);
+  return kUsageExit;
+}
+
+int ExitFor(int st) {
+  if (st == karv::status::Ok) return 0;
+  if (st < 0 || st > 63) return 1;
+  return st;
+}
+
+int Fail(const char* command, const char* name, int st) {
+  const char* what = karv::status::Text(st);
+  if (st == karv::status::Failed) {
+    what = std::strcmp(command, "compress") == 0 ? "disk full: fewer bytes written than asked"
+           : std::strcmp(command, "test") == 0   ? "damaged compressed stream"
+                                                 : "damaged compressed stream or disk full";
+  }
+  std::fprintf(stderr, "karvlzw %s: %s: %s (status %d)\n", command, name, what, st);
+  return ExitFor(st);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string command = argv[1];
+  karv::CodecCounts counts;
+  if (command == "test" && argc == 3) {
+    int st = karv::TestFile(argv[2], &counts);
+    if (st != karv::status::Ok) return Fail("test", argv[2], st);
+    std::error_code ec;
+    uintmax_t size = std::filesystem::file_size(argv[2], ec);
+    std::printf("%s: ok, %llu bytes expand to %llu bytes\n", argv[2],
+                static_cast<unsigned long long>(ec ? counts.in : size),
+                static_cast<unsigned long long>(counts.out));
+    return 0;
+  }
+  if ((command == "compress" || command == "expand") && argc == 4) {
+    int st = command == "compress" ? karv::CompressFile(argv[2], argv[3], &counts)
+                                   : karv::ExpandFile(argv[2], argv[3], &counts);
+    // A failure may lie on either side; name both files.
+    std::string names = std::string(argv[2]) + " -> " + argv[3];
+    return st == karv::status::Ok ? 0 : Fail(command.c_str(), names.c_str(), st);
+  }
+  return Usage();
+}
