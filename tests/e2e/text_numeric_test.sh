@@ -26,7 +26,7 @@ CONF
 fail() {
   echo "FAIL: $*" >&2
   echo "--- screen ---" >&2
-  tmux -L "$sock" capture-pane -p -t run 2>/dev/null >&2 || true
+  tmux -L "$sock" capture-pane -p -t run >&2 2>/dev/null || true
   exit 1
 }
 tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
@@ -146,7 +146,7 @@ expect_line 19 "NET 30 DAYS              "      # entry 18: upper case, 25 wide
 expect_line 28 "SPECIAL PRE-ARRANGEMENT  "      # entry 27
 expect_line 33 "Acme Tools Ltd"                 # entry 32, as typed
 expect_line 34 "To Insert Your Own Personal Data"
-expect_line 66 "$(printf '\234')"
+expect_line 65 "$(printf '\234')"
 expect_line 70 "INVOICE FILE"                   # entry 69, no erase order
 
 # A new run reads the file back and shows the pound sign again.
