@@ -105,13 +105,10 @@ void DrawMainMenu(Reconfig& rc) {
 }
 
 void WriteHandOverFile(const Reconfig& rc, const std::string& module) {
-  std::ofstream out(kHandOverFile, std::ios::binary | std::ios::trunc);
-  // Errors here are not the user's to deal with; ZMR_2 then asks for the module.
-  out << module << "\r\n"
-      << rc.Settings[62] << "\r\n"
-      << rc.Settings[63] << "\r\n"
-      << rc.Settings[64] << "\r\n"
-      << rc.Settings[65] << "\r\n";
+  std::string note = module + "\r\n";
+  for (int entry : {62, 63, 64, 65}) note += rc.Settings[entry] + "\r\n";
+  // A failure here is not the user's to deal with: ZMR_2 then asks for the module.
+  ReplaceFileBytes(kHandOverFile, note);
 }
 
 enum class LaunchResult { Started, Missing, Failed };
