@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The inventory program reached from the reconfigure program, in tmux: selection 2
+# hands over to ZMR_2, three entries are typed (the retail worked out from the
+# mark-up), the list is sorted, the quit question answered Y, and the reconfigure
+# program's menu comes back. INVNTORY.DAT then holds the three sorted records byte for
+# byte, and the hand-over note is gone.
+set -euo pipefail
+
+: "${KARV_SUITE:?KARV_SUITE must name the suite directory}"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/karv-e2e-zmr2.XXXXXX")
+sock="karv-zmr2-$$"
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp "$KARV_SUITE/CNFZMR20.EXE" "$KARV_SUITE/ZMR_2.EXE" "$KARV_SUITE/ZMR.EXE" "$work/"
+printf 'set -g escape-time 0\nset -g status off\n' >"$work/tmux.conf"
+
+tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+screen() { tm capture-pane -p -t run; }
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  screen >&2 2>/dev/null || true
+  exit 1
+}
+keys() { tm send-keys -t run "$@"; }
+typed() { tm send-keys -t run -l "$1"; }
+row() { screen | sed -n "${1}p"; }
+# Bounded poll: about 10 seconds.
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waited for: $1"
+}
+wait_row() {
+  for _ in $(seq 100); do
+    row "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  fail "waited for '$2' on row $1"
+}
+
+menu_prompt="Enter The 'NUMBER' Of Your Selection:"
+inventory_prompt="Enter The First 'LETTER' Of Your Selection: (E/P/S/Q):"
+
+tm new-session -d -s run -x 80 -y 25 -c "$work" \
+  "env KARV_CLOCK=refuse KARV_LPT1=file:$work/LPT1.PRN KARV_SOUND=off ./CNFZMR20.EXE; echo rc=\$? > rc.txt; sleep 600"
+wait_for "$menu_prompt"
+
+# --- Selection 2: the hand-over ------------------------------------------------------
+keys 2 Enter
+wait_for "$inventory_prompt"
+wait_for "INVENTORY MANAGER FOR KARV-PLUS(+)"
+[ ! -e "$work/RUNWHAT.DAT" ] || fail "RUNWHAT.DAT is still there"
+
+# --- Three entries --------------------------------------------------------------------
+keys e
+wait_for "Description                     Wholesale  MkUp     Retail   Cat"
+wait_row 25 "INSERT: Alt+I     DELETE: Alt+D"
+# Entry 1: description, wholesale, mark-up, category; the retail follows the mark-up.
+typed pear; keys Enter; typed 1.25; keys Enter; typed .5; keys Enter; typed 2; keys Enter
+wait_row 8 "1:  pear--------------------------  \$     1.25  0.50%  \$     1.88  2"
+typed Apple; keys Enter; typed 10; keys Enter; typed 0.5; keys Enter; typed 3; keys Enter
+wait_row 9 "2:  Apple-------------------------  \$    10.00  0.50%  \$    15.00  3"
+# No mark-up: the retail is the wholesale price.
+typed apple; keys Enter; typed 2; keys Enter Enter Enter
+wait_row 10 "3:  apple-------------------------  \$     2.00"
+row 10 | grep -qF '$     2.00' || fail "entry 3 retail"
+keys Escape
+wait_for "$inventory_prompt"
+
+# --- Sort: capitals first ---------------------------------------------------------------
+keys s
+wait_for "FILE HAS BEEN SORTED:"
+keys y
+wait_for "$inventory_prompt"
+keys e
+wait_row 10 "3:  pear"
+row 8 | grep -qF "1:  Apple" || fail "Apple is not first after the sort"
+row 9 | grep -qF "2:  apple" || fail "apple is not second after the sort"
+keys Escape
+wait_for "$inventory_prompt"
+
+# --- Quit with Y, back in the reconfigure program ---------------------------------------
+keys q
+wait_for "SAVE ENTRIES TO THE INVENTORY FILE? (Y/N):"
+keys y
+wait_for "$menu_prompt"
+wait_for "RECONFIGURE PROGRAM"
+
+# --- The file, byte for byte --------------------------------------------------------------
+record() {  # description, then the 14 number bytes as hex escapes
+  printf '%-30s' "$1"
+  printf '%b' "$2"
+}
+{
+  record Apple '\xe8\x03\x00\x00\x00\x00\x00\x3f\xdc\x05\x00\x00\x03\x00'
+  record apple '\xc8\x00\x00\x00\x00\x00\x00\x00\xc8\x00\x00\x00\x00\x00'
+  record pear '\x7d\x00\x00\x00\x00\x00\x00\x3f\xbc\x00\x00\x00\x02\x00'
+} >"$work/expected.dat"
+[ -f "$work/INVNTORY.DAT" ] || fail "INVNTORY.DAT was not written"
+if ! cmp -s "$work/expected.dat" "$work/INVNTORY.DAT"; then
+  od -An -tx1 "$work/INVNTORY.DAT" >&2
+  fail "INVNTORY.DAT differs from the three sorted records"
+fi
+[ "$(stat -c %s "$work/INVNTORY.DAT")" = 132 ] || fail "INVNTORY.DAT is not 132 bytes"
+[ ! -e "$work/RUNWHAT.DAT" ] || fail "RUNWHAT.DAT was left behind"
+[ ! -e "$work/LPT1.PRN" ] || fail "something was printed"
+leftovers=$(find "$work" -maxdepth 1 -name '*.tmp' -o -maxdepth 1 -name '*~' | wc -l)
+[ "$leftovers" = 0 ] || fail "temporary files left in the directory"
+
+echo "zmr2 e2e: ok"
