@@ -10,6 +10,8 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/karv-e2e-textnum.XXXXXX")
 sock="karv-textnum-$$"
+# The server's socket lives in the work directory and goes with it.
+export TMUX_TMPDIR="$work"
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
   rm -rf "$work"
