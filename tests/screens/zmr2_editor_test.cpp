@@ -295,5 +295,20 @@ TEST_F(Zmr2Menu, LoadsTheFileAndSavesItBack) {
   EXPECT_EQ(bytes.substr(88, 5), "THIRD");
 }
 
+TEST_F(Zmr2Menu, FailedSaveKeepsTheTableAndReturnsToTheMenu) {
+  std::filesystem::create_directory(kInventoryFile);  // nothing can replace it
+  con.Type("eWIDGET{Esc}qy");
+  EXPECT_THROW(InventoryManager(z), KeysExhausted);
+  EXPECT_NE(con.Row(22).find("INVNTORY.DAT NOT SAVED"), std::string::npos);
+  EXPECT_EQ(TrimRight(z.Inventory.Description(1)), "WIDGET");
+  // Closing the message leads back to the menu, not on to the reconfigure program.
+  con.Type("eWIDGET{Esc}qyy");
+  EXPECT_THROW(InventoryManager(z), KeysExhausted);
+  EXPECT_NE(con.Row(16).find("Enter The First 'LETTER'"), std::string::npos);
+  EXPECT_EQ(con.Row(22).find("STANDBY"), std::string::npos);
+  EXPECT_EQ(TrimRight(z.Inventory.Description(1)), "WIDGET");
+  EXPECT_TRUE(std::filesystem::is_directory(kInventoryFile));
+}
+
 }  // namespace
 }  // namespace karv
