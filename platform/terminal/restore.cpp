@@ -18,8 +18,7 @@ constexpr size_t kMaxBytes = 256;
 constexpr int kMaxSignal = 65;
 
 struct Block {
-  volatile sig_atomic_t armed = 0;    // the terminal is taken: handlers give it back
-  volatile sig_atomic_t stopped = 0;  // given back for a SIGTSTP; SIGCONT takes it again
+  volatile sig_atomic_t armed = 0;  // the terminal is taken: handlers give it back
   int ttyFd = -1, outFd = -1;
   termios saved{}, raw{};
   char leave[kMaxBytes] = {};
@@ -89,33 +88,43 @@ void OnWinch(int) {
   errno = e;
 }
 
-// A stop from outside (Ctrl+Z does not send it: ISIG is off): give back, stop.
+void InstallStopHandler();
+
+// A stop from outside (Ctrl+Z does not send one: ISIG is off): give back, stop, and
+// take the terminal again when continued. The stop happens inside this handler, so
+// that a stop the kernel drops (an orphaned process group) does not leave the
+// program running on a terminal given back.
 void OnStop(int) {
   int e = errno;
-  if (g_block.armed) {
-    RestoreNow();
-    g_block.stopped = 1;
-  }
+  bool wasArmed = g_block.armed != 0;
+  RestoreNow();
   SetAction(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
-  errno = e;
-}
-
-void OnContinue(int) {
-  int e = errno;
-  if (g_block.replaced[SIGTSTP]) {
-    struct sigaction sa {};
-    sa.sa_handler = OnStop;
-    sigfillset(&sa.sa_mask);
-    sigaction(SIGTSTP, &sa, nullptr);
-  }
-  if (g_block.stopped) {
-    g_block.stopped = 0;
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here until SIGCONT
+  InstallStopHandler();
+  if (wasArmed) {
     tcsetattr(g_block.ttyFd, TCSANOW, &g_block.raw);
     WriteAll(g_block.outFd, g_block.enter, g_block.enterLen);
     g_block.armed = 1;
   }
   Wake();  // the screen must be drawn again whatever happened meanwhile
+  errno = e;
+}
+
+void InstallStopHandler() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigfillset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+}
+
+// Continued after a stop that was not ours (SIGSTOP): draw again.
+void OnContinue(int) {
+  int e = errno;
+  Wake();
   errno = e;
 }
 
@@ -200,7 +209,6 @@ void RestoreNow() {
 
 void GiveBackAndDisarm() {
   RestoreNow();
-  g_block.stopped = 0;
   PutBackHandlers();
 }
 

@@ -17,9 +17,9 @@ struct RestorePlan {
   int ttyFd = -1;          // the terminal whose settings are put back
   int outFd = -1;          // where the restore bytes go
   termios saved{};         // the settings found at start
-  termios raw{};           // the settings while running (for SIGCONT)
+  termios raw{};           // the settings while running (taken again after a stop)
   std::string_view leave;  // bytes that undo the screen modes (alternate screen ...)
-  std::string_view enter;  // bytes that set them again (after SIGCONT)
+  std::string_view enter;  // bytes that set them again (after a stop)
 };
 
 // Installs the handlers and keeps the plan; the bytes must fit in 256 each. Signals

@@ -1,0 +1,397 @@
+// The terminal is given back on every way out: run a program on a pseudo-terminal,
+// end it in each way, and compare the terminal's settings with those from before.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/terminal/terminal_console.h"
+
+namespace karv::term {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizer's own crash handler ends the program
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr char kEnter[] = "\x1b[?1049h";
+constexpr char kLeave[] = "\x1b[?1049l";
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME] &&
+         a.c_cc[VINTR] == b.c_cc[VINTR];
+}
+
+bool IsRaw(const termios& t) {
+  return !(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) && !(t.c_iflag & (IXON | ICRNL)) &&
+         !(t.c_oflag & OPOST);
+}
+
+// A program on a pseudo-terminal. The test side keeps the terminal open, so its
+// settings can be read after the program has ended.
+class PtyProgram {
+ public:
+  // ownSession: the program leads a session of its own with the pty as its controlling
+  // terminal (as under a terminal emulator); else it is a process group of this session.
+  PtyProgram(const std::function<void()>& body, bool ownSession = true) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) {
+      ADD_FAILURE() << "openpty failed";
+      return;
+    }
+    tcgetattr(slave_, &before_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(master_);
+      if (ownSession) {
+        login_tty(dup(slave_));
+      } else {
+        setpgid(0, 0);
+        dup2(slave_, 0);
+        dup2(slave_, 1);
+      }
+      body();
+      _exit(0);
+    }
+  }
+  ~PtyProgram() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  // Reads output until it holds text `count` times (bounded wait).
+  bool WaitFor(std::string_view text, int count = 1) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Count(text) < count) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      ReadSome(100);
+    }
+    return true;
+  }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+  void Resize(int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);  // the program gets SIGWINCH
+  }
+
+  // Waits for the end (bounded), reading what is left; the wait status.
+  int End() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the program did not end";
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      ReadSome(20);
+    }
+    ended_ = true;
+    while (ReadSome(0)) {
+    }
+    return status;
+  }
+  int WaitStopped() {
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid_, &status, WNOHANG | WUNTRACED) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return 0;
+      ReadSome(20);
+    }
+    return status;
+  }
+
+  termios Settings() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  const termios& Before() const { return before_; }
+  const std::string& Output() const { return out_; }
+  int Count(std::string_view text) const {
+    int n = 0;
+    for (size_t p = out_.find(text); p != std::string::npos; p = out_.find(text, p + 1)) ++n;
+    return n;
+  }
+
+ private:
+  bool ReadSome(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return false;
+    char buf[4096];
+    ssize_t r = read(master_, buf, sizeof buf);
+    if (r <= 0) return false;
+    out_.append(buf, static_cast<size_t>(r));
+    return true;
+  }
+
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  termios before_{};
+  std::string out_;
+};
+
+TerminalConfig PtyConfig() {
+  return TerminalConfig{0, 1, "xterm", 50};
+}
+
+// Takes the terminal, draws, waits for one key, then ends as `end` does.
+std::function<void()> RunThen(std::function<void()> end) {
+  return [end] {
+    auto* console = new TerminalConsole(PtyConfig());  // no destructor runs on these ends
+    std::string error;
+    if (!console->Take(error)) _exit(90);
+    console->Write(1, 1, "READY", 15);
+    console->ReadKey();
+    end();
+    _exit(91);
+  };
+}
+
+void ExpectGivenBack(PtyProgram& p) {
+  EXPECT_TRUE(SameSettings(p.Settings(), p.Before())) << "settings not put back";
+  EXPECT_FALSE(IsRaw(p.Settings()));
+  EXPECT_EQ(p.Count(kLeave), p.Count(kEnter)) << "alternate screen left open";
+  EXPECT_NE(p.Output().rfind("\x1b[?25h"), std::string::npos) << "cursor left hidden";
+}
+
+void WaitTaken(PtyProgram& p) {
+  ASSERT_TRUE(p.WaitFor("READY")) << p.Output();
+  EXPECT_TRUE(IsRaw(p.Settings())) << "the program did not take the terminal";
+}
+
+TEST(TerminalSignals, EndSignalsGiveBackThenEndTheProgram) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtyProgram p(RunThen([] { pause(); }));
+    WaitTaken(p);
+    p.Signal(sig);
+    int status = p.End();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    ExpectGivenBack(p);
+  }
+}
+
+TEST(TerminalSignals, CtrlCIsAKeyNotASignal) {
+  PtyProgram p([] {
+    TerminalConsole console(PtyConfig());
+    std::string error;
+    if (!console.Take(error)) _exit(90);
+    console.Write(1, 1, "READY", 15);
+    KeyPress k = console.ReadKey();
+    _exit(k == CharKey(3) ? 0 : 1);
+  });
+  WaitTaken(p);
+  p.Type("\x03");
+  int status = p.End();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(TerminalSignals, CrashesGiveBackThenCrash) {
+  struct Case {
+    const char* name;
+    int sig;
+    std::function<void()> crash;
+  };
+  const Case cases[] = {
+      {"raised SIGSEGV", SIGSEGV, [] { raise(SIGSEGV); }},
+      {"raised SIGBUS", SIGBUS, [] { raise(SIGBUS); }},
+      {"raised SIGFPE", SIGFPE, [] { raise(SIGFPE); }},
+      {"raised SIGILL", SIGILL, [] { raise(SIGILL); }},
+      {"abort", SIGABRT, [] { std::abort(); }},
+      {"null pointer write", SIGSEGV,
+       [] {
+         volatile int* volatile p = nullptr;
+         *p = 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProgram p(RunThen(c.crash));
+    WaitTaken(p);
+    p.Type("g");
+    int status = p.End();
+    if (kSanitized) {
+      EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 91) << "the program went on";
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+      EXPECT_EQ(WTERMSIG(status), c.sig);
+    }
+    ExpectGivenBack(p);
+  }
+}
+
+TEST(TerminalSignals, NormalEndAndExitGiveBack) {
+  {
+    PtyProgram p([] {
+      TerminalConsole console(PtyConfig());
+      std::string error;
+      if (!console.Take(error)) _exit(90);
+      console.Write(1, 1, "READY", 15);
+      console.ReadKey();
+    });  // the destructor gives back
+    WaitTaken(p);
+    p.Type("g");
+    int status = p.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ExpectGivenBack(p);
+  }
+  {
+    PtyProgram p(RunThen([] { std::exit(3); }));
+    WaitTaken(p);
+    p.Type("g");
+    int status = p.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
+    ExpectGivenBack(p);
+  }
+}
+
+TEST(TerminalSignals, ReleaseBeforeAStartAndRetakeAfterItFailed) {
+  PtyProgram p([] {
+    TerminalConsole console(PtyConfig());
+    std::string error;
+    if (!console.Take(error)) _exit(90);
+    console.Write(1, 1, "READY", 15);
+    console.ReadKey();
+    console.Release();
+    if (write(1, "RELEASED\r\n", 10) < 0) _exit(92);
+    char line[16];
+    if (read(0, line, sizeof line) <= 0) _exit(93);  // a cooked line: the terminal is back
+    console.Retake();
+    if (console.ReadKey() != CharKey('q')) _exit(1);
+  });
+  WaitTaken(p);
+  p.Type("g");
+  ASSERT_TRUE(p.WaitFor("RELEASED"));
+  EXPECT_TRUE(SameSettings(p.Settings(), p.Before()));
+  EXPECT_EQ(p.Count(kLeave), 1);
+  p.Type("x\n");
+  ASSERT_TRUE(p.WaitFor("READY", 2)) << "no redraw after retaking";
+  EXPECT_TRUE(IsRaw(p.Settings()));
+  p.Type("q");
+  int status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ExpectGivenBack(p);
+}
+
+TEST(TerminalSignals, StopFromOutsideGivesBackAndContinueRetakes) {
+  PtyProgram p(
+      [] {
+        TerminalConsole console(PtyConfig());
+        std::string error;
+        if (!console.Take(error)) _exit(90);
+        console.Write(1, 1, "READY", 15);
+        while (console.ReadKey() != CharKey('q')) {
+        }
+      },
+      /*ownSession=*/false);
+  WaitTaken(p);
+  p.Signal(SIGTSTP);
+  int status = p.WaitStopped();
+  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  EXPECT_TRUE(SameSettings(p.Settings(), p.Before()));
+  p.Signal(SIGCONT);
+  ASSERT_TRUE(p.WaitFor("READY", 2)) << "no redraw after continuing";
+  EXPECT_TRUE(IsRaw(p.Settings()));
+  p.Type("q");
+  status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ExpectGivenBack(p);
+}
+
+TEST(TerminalSignals, DroppedStopOfAnOrphanedGroupKeepsTheTerminal) {
+  // A session leader's stop is dropped by the kernel: the program must go on in raw mode.
+  PtyProgram p([] {
+    TerminalConsole console(PtyConfig());
+    std::string error;
+    if (!console.Take(error)) _exit(90);
+    console.Write(1, 1, "READY", 15);
+    while (console.ReadKey() != CharKey('q')) {
+    }
+  });
+  WaitTaken(p);
+  p.Signal(SIGTSTP);
+  ASSERT_TRUE(p.WaitFor("READY", 2)) << "no redraw after the dropped stop";
+  EXPECT_TRUE(IsRaw(p.Settings()));
+  p.Type("q");
+  int status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ExpectGivenBack(p);
+}
+
+TEST(TerminalSignals, HandlersFoundAtStartComeBack) {
+  PtyProgram p([] {
+    signal(SIGHUP, SIG_IGN);  // as under nohup
+    auto mine = [](int) {};
+    signal(SIGTERM, mine);
+    {
+      TerminalConsole console(PtyConfig());
+      std::string error;
+      if (!console.Take(error)) _exit(90);
+      struct sigaction hup {};
+      sigaction(SIGHUP, nullptr, &hup);
+      if (hup.sa_handler != SIG_IGN) _exit(94);  // an ignored signal stays ignored
+      console.Release();
+    }
+    struct sigaction term {};
+    sigaction(SIGTERM, nullptr, &term);
+    _exit(term.sa_handler == static_cast<void (*)(int)>(mine) ? 0 : 95);
+  });
+  int status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST(TerminalSignals, AResizeRedrawsInTheMiddle) {
+  PtyProgram p([] {
+    TerminalConsole console(PtyConfig());
+    std::string error;
+    if (!console.Take(error)) _exit(90);
+    console.Write(1, 1, "READY", 15);
+    while (console.ReadKey() != CharKey('q')) {
+    }
+  });
+  WaitTaken(p);
+  p.Resize(40, 120);
+  ASSERT_TRUE(p.WaitFor("READY", 2)) << "no redraw after growing";
+  EXPECT_EQ(p.Count("\x1b[2J"), 2);
+  p.Resize(20, 60);
+  ASSERT_TRUE(p.WaitFor("80 x 25")) << "no notice after shrinking";
+  p.Resize(25, 80);
+  ASSERT_TRUE(p.WaitFor("READY", 3)) << "no redraw after growing again";
+  p.Type("q");
+  p.End();
+  ExpectGivenBack(p);
+}
+
+}  // namespace
+}  // namespace karv::term
