@@ -1,6 +1,7 @@
 // The inventory printout's bytes and the sort by description.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "invpack/numbers.h"
@@ -104,8 +105,22 @@ TEST_F(Zmr2Print, EscStopsAfterTheCurrentLineOtherKeysAreDropped) {
   EXPECT_EQ(printed(), Heading("\x12") + ItemLine(1) + "\x0c\r\n");
 }
 
+TEST_F(Zmr2Print, AnyStoredBytesPrint) {
+  Codes("");
+  InventoryEntry e;
+  e.Description = std::string("\0\r\nX", 4) + std::string(26, ' ');
+  e.Wholesale = INT32_MIN;
+  e.MarkUp = std::nanf("");
+  e.Retail = INT32_MAX;
+  e.Category = -32768;
+  z.Inventory.Set(1, e);
+  PrintInventory(z);
+  const std::string line = printed().substr(Heading("\x12").size());
+  EXPECT_EQ(line, "1   : " + std::string("\0\r\nX", 4) + std::string(26, '-') +
+                      "  $%-21,474,836.48     %NAN%  $%21,474,836.47     %-32768\r\n\x0c\r\n");
+}
+
 TEST_F(Zmr2Print, SortPutsCapitalsFirstAndEmptyEntriesLast) {
-  auto desc = [](const char* d) { return TrimRight(std::string(d)); };
   z.Inventory.SetDescription(1, "pear");
   z.Inventory.SetDescription(2, "Apple");
   InventoryEntry priced;  // empty, with a price
@@ -116,7 +131,7 @@ TEST_F(Zmr2Print, SortPutsCapitalsFirstAndEmptyEntriesLast) {
   z.Inventory.SetDescription(6, "9 volt");
   con.Type("y");
   SortInventory(z);
-  EXPECT_EQ(TrimRight(z.Inventory.Description(1)), desc(" zebra"));
+  EXPECT_EQ(TrimRight(z.Inventory.Description(1)), " zebra");
   EXPECT_EQ(TrimRight(z.Inventory.Description(2)), "9 volt");
   EXPECT_EQ(TrimRight(z.Inventory.Description(3)), "Apple");
   EXPECT_EQ(TrimRight(z.Inventory.Description(4)), "apple");
