@@ -149,6 +149,21 @@ class FieldEditor {
   int pos_ = 0;
 };
 
+// PCL: 6 lines per inch, row 66, top margin 0, pitch mode, fixed spacing, the PC-8
+// symbol set, margins cleared, then row 1. ESC stands apart from a following digit,
+// which would otherwise join its hex escape.
+constexpr std::string_view kLaserInit[] = {
+    "\x1b&l6D",
+    "\x1b&a66R",
+    "\x1b&l0E",
+    "\x1b&kS",
+    "\x1b(s0P",
+    "\x1b(10U",
+    "\x1b"
+    "9",
+    "\x1b&a1R",
+};
+
 bool PassedByWaitForKey(uint8_t s) {
   return s == scan::F1 || s == scan::F5 || s == scan::F10 || s == scan::Up || s == scan::PgUp ||
          s == scan::Down || s == scan::PgDn;
@@ -251,9 +266,7 @@ void SetupPrinter(Zmr2& z) {
   }
   WaitPrinterReady(z);
   if (z.LastKey == lastkey::F1) return;
-  PrintBytes(z,
-             "\x1b&l6D\x1b&a66R\x1b&l0E\x1b&kS\x1b(s0P\x1b(10U\x1b"
-             "9\x1b&a1R");
+  for (std::string_view code : kLaserInit) PrintBytes(z, code);
   z.Codes.PageEject = "\x1b&l0H";
   z.Codes.NormalPitch = "\x1b(s10H";
 }
