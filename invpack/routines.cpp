@@ -237,13 +237,13 @@ void AskYesNo(Zmr2& z, std::string_view text, int row) {
 
 void PrintBytes(Zmr2& z, std::string_view bytes) {
   if (bytes.empty()) return;
-  z.machine.printers.Write(1, bytes);  // the device reports nothing back to the screens
+  if (!z.machine.printers.Write(1, bytes)) z.PrinterFailed = true;
   z.PrinterJobPending = true;
 }
 
 void EndPrintJob(Zmr2& z) {
   if (!z.PrinterJobPending) return;
-  z.machine.printers.EndJob(1);
+  if (!z.machine.printers.EndJob(1)) z.PrinterFailed = true;
   z.PrinterJobPending = false;
 }
 

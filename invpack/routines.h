@@ -30,7 +30,7 @@ extern const std::string kYesNoKeys;  // "YN" and Enter
 // Enter (Enter gives "Y"); the screen under it is put back.
 void AskYesNo(Zmr2& z, std::string_view text, int row);
 
-// Sends bytes to printer port 1.
+// Sends bytes to printer port 1; a refusal sets PrinterFailed.
 void PrintBytes(Zmr2& z, std::string_view bytes);
 // Ends the current print job on port 1 when anything was sent.
 void EndPrintJob(Zmr2& z);

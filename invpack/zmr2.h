@@ -39,6 +39,7 @@ struct Zmr2 : UiContext {
   PrinterCodes Codes;
   bool PrintChannelOpen = false;
   bool PrinterJobPending = false;  // bytes sent to LPT1 since the last end of job
+  bool PrinterFailed = false;      // the device refused bytes of the current job
 
   std::string NextProgram = kReconfigProgram;
   InventoryTable Inventory;

@@ -167,5 +167,14 @@ TEST_F(Zmr2PrintMenu, MenuPrintsOnlyWhenTheQuestionIsNotEscaped) {
   EXPECT_EQ(fm.printers.jobsEnded[1], 1);
 }
 
+TEST_F(Zmr2PrintMenu, FailedPrintingIsReported) {
+  Codes("");
+  fm.printers.fail = true;
+  con.Type("p{Enter}");
+  EXPECT_THROW(InventoryManager(z), KeysExhausted);
+  EXPECT_NE(con.Row(22).find("PRINTER LPT1: ERROR - THE LIST WAS NOT PRINTED:"), std::string::npos);
+  EXPECT_EQ(fm.speaker.tones.back(), std::make_pair(55, 5));
+}
+
 }  // namespace
 }  // namespace karv
