@@ -104,9 +104,11 @@ void SyncDirectory(const fs::path& dir) {
 
 fs::path TempNameBeside(const fs::path& final, uint64_t salt) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string tag;
-  for (int i = 0; i < 12; ++i) tag += kHex[(salt >> (4 * i)) & 15];
-  return final.parent_path() / ("." + final.filename().string() + "." + tag + ".tmp");
+  std::string name(1, '.');
+  name.append(final.filename().string()).push_back('.');
+  for (int i = 0; i < 12; ++i) name.push_back(kHex[(salt >> (4 * i)) & 15]);
+  name.append(".tmp");
+  return final.parent_path() / name;
 }
 
 }  // namespace

@@ -39,26 +39,26 @@ namespace {
 // empty slot.
 class PairTable {
  public:
-  static constexpr uint32_t kSlots = 1u << 15;
-  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  static constexpr uint32_t kBits = 15;
+  static constexpr uint32_t kSlots = 1u << kBits;
+  static constexpr uint64_t kEmpty = ~uint64_t{0};
 
-  void Clear() { std::fill(std::begin(keys_), std::end(keys_), kEmpty); }
-  // The slot holding the pair, or the empty slot where it would go.
+  void Clear() { std::fill(std::begin(slots_), std::end(slots_), kEmpty); }
+  // The slot holding the pair, or the empty slot where it would go. A slot keeps the
+  // pair's key above its 16-bit code, so one load answers the probe.
   uint32_t Find(uint32_t key) const {
-    uint32_t i = (key * 0x9E3779B1u) >> (32 - 15);
-    while (keys_[i] != key && keys_[i] != kEmpty) i = (i + 1) & (kSlots - 1);
+    uint32_t i = (key * 0x9E3779B1u) >> (32 - kBits);
+    while (slots_[i] != kEmpty && (slots_[i] >> 16) != key) i = (i + 1) & (kSlots - 1);
     return i;
   }
-  bool Holds(uint32_t slot) const { return keys_[slot] != kEmpty; }
-  uint16_t Code(uint32_t slot) const { return codes_[slot]; }
+  bool Holds(uint32_t slot) const { return slots_[slot] != kEmpty; }
+  uint16_t Code(uint32_t slot) const { return static_cast<uint16_t>(slots_[slot]); }
   void Put(uint32_t slot, uint32_t key, uint16_t code) {
-    keys_[slot] = key;
-    codes_[slot] = code;
+    slots_[slot] = (uint64_t{key} << 16) | code;
   }
 
  private:
-  uint32_t keys_[kSlots];
-  uint16_t codes_[kSlots];
+  uint64_t slots_[kSlots];
 };
 
 class Compressor {
