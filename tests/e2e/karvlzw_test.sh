@@ -2,7 +2,8 @@
 # The users' codec tool: round trips, the empty stream, the check, and the exit status
 # and message of each failure.
 set -u
-tool="${KARV_BUILD:?}/tools/karvlzw"
+tool="$(cd "${KARV_BUILD:?}" && pwd)/tools/karvlzw"
+[ -x "$tool" ] || { echo "FAIL: $tool is not built"; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
