@@ -13,6 +13,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/karv-e2e-zmr2.XXXXXX")
 sock="karv-zmr2-$$"
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"  # the server leaves its socket behind
   rm -rf "$work"
 }
 trap cleanup EXIT
