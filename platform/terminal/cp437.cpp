@@ -60,8 +60,8 @@ struct GlyphTable {
   std::array<std::string, 256> utf8;
   GlyphTable() {
     for (int c = 0; c < 256; ++c) AppendUtf8(kCp437[c], utf8[c]);
-    utf8[0] = " ";
-    utf8[255] = " ";
+    utf8[0].assign(1, ' ');
+    utf8[255].assign(1, ' ');
   }
 };
 

@@ -91,7 +91,8 @@ class Painter {
     if (dc == 0) return "";
     if (dc < 0) {
       std::string back = Step(-dc, 'D');
-      std::string home = col == 1 ? "\r" : "\r" + Step(col - 1, 'C');
+      std::string home(1, '\r');
+      if (col != 1) home += Step(col - 1, 'C');
       return home.size() < back.size() ? home : back;
     }
     std::string forward = Step(dc, 'C');
@@ -128,8 +129,11 @@ int LinuxShapeCode(const CursorState& cursor) {
 }
 
 std::string ShapeSequence(int code, TermKind kind) {
-  if (kind.linuxConsole) return Csi("?" + std::to_string(code), 'c');
-  return Csi(std::to_string(code) + " ", 'q');
+  std::string body = kind.linuxConsole ? std::string(1, '?') : std::string();
+  body += std::to_string(code);
+  if (kind.linuxConsole) return Csi(body, 'c');
+  body += ' ';
+  return Csi(body, 'q');
 }
 
 void PlaceCursor(TerminalView& view, Painter& paint, const CursorState& cursor, TermKind kind,

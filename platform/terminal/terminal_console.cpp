@@ -200,7 +200,16 @@ bool TerminalConsole::KeyWaiting() {
   if (!ready_.empty()) return true;
   ReadInput(0);
   DecodeReady(false);
-  if (ready_.empty() && decoder_.Waiting() && EscWaitLeft() == 0) DecodeReady(true);
+  // The start of a sequence is settled now (at most the Esc wait), so that a flush of
+  // the type-ahead also takes a lone Esc and never waits on a dropped sequence.
+  while (ready_.empty() && decoder_.Waiting()) {
+    int left = EscWaitLeft();
+    if (left == 0 || !ReadInput(left)) {
+      DecodeReady(true);
+      break;
+    }
+    DecodeReady(false);
+  }
   return !ready_.empty();
 }
 

@@ -393,5 +393,77 @@ TEST(TerminalSignals, AResizeRedrawsInTheMiddle) {
   ExpectGivenBack(p);
 }
 
+// Key presses read through the terminal are written back as "ch/scan " for the test.
+void EchoKeysUntilQ() {
+  TerminalConsole console(PtyConfig());
+  std::string error;
+  if (!console.Take(error)) _exit(90);
+  console.Write(1, 1, "READY", 15);
+  for (;;) {
+    KeyPress k = console.ReadKey();
+    if (k == CharKey('q')) return;
+    std::string text = "<" + std::to_string(k.ch) + "/" + std::to_string(k.scan) + ">";
+    console.WriteNow(text);
+  }
+}
+
+TEST(TerminalKeys, TypedBytesArriveAsKeys) {
+  PtyProgram p(EchoKeysUntilQ);
+  WaitTaken(p);
+  struct Case {
+    const char* bytes;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"\x1b", "<27/1>"},                         // Esc alone, once the wait is over
+      {"\x1b[1;5D", "<0/115>"},                   // Ctrl+Left
+      {"\x1bOP", "<0/59>"},                       // F1
+      {"\x1bi", "<0/23>"},                        // Alt+I
+      {"\xc3\xa9", "<130/0>"},                    // é
+      {"\x7f", "<8/14>"},                         // Backspace
+      {"\r", "<13/28>"},                          // Enter, not turned into a line feed
+      {"\x11\x13\x16", "<17/16><19/31><22/47>"},  // Ctrl+Q, Ctrl+S, Ctrl+V
+      {"\x1b[99~x", "<120/45>"},                  // an unknown sequence vanishes, the x stays
+  };
+  for (const Case& c : cases) {
+    p.Type(c.bytes);
+    EXPECT_TRUE(p.WaitFor(c.key)) << "for " << c.key;
+  }
+  p.Type("q");
+  int status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST(TerminalKeys, FlushTakesTypeAheadWithAPendingEsc) {
+  PtyProgram p([] {
+    TerminalConsole console(PtyConfig());
+    std::string error;
+    if (!console.Take(error)) _exit(90);
+    console.Write(1, 1, "READY", 15);
+    console.ReadKey();
+    console.WriteNow("GO");
+    for (int i = 0; i < 5000 && !console.KeyWaiting(); ++i) usleep(1000);
+    console.FlushKeyboard();
+    console.WriteNow("FLUSHED");
+    if (console.ReadKey() != CharKey('z')) _exit(1);
+  });
+  WaitTaken(p);
+  p.Type("g");
+  ASSERT_TRUE(p.WaitFor("GO"));
+  p.Type("abc\x1b");
+  ASSERT_TRUE(p.WaitFor("FLUSHED"));
+  p.Type("z");
+  int status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST(TerminalKeys, EscWaitSetting) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, 50}, {"", 50},   {"10", 10},   {"0", 0},    {"5000", 5000},
+      {"5001", 50},  {"-5", 50}, {"20ms", 50}, {"abc", 50},
+  };
+  for (const auto& [text, ms] : cases) EXPECT_EQ(ParseEscMs(text), ms) << (text ? text : "unset");
+}
+
 }  // namespace
 }  // namespace karv::term
