@@ -237,6 +237,8 @@ TEST(TerminalSignals, CrashesGiveBackThenCrash) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The address sanitizer keeps real faults to itself and never passes them on.
+    if (kSanitized && std::string_view(c.name) == "null pointer write") continue;
     PtyProgram p(RunThen(c.crash));
     WaitTaken(p);
     p.Type("g");
