@@ -186,6 +186,7 @@ void TerminalConsole::DecodeReady(bool expired) {
 KeyPress TerminalConsole::NextKey() {
   for (;;) {
     if (ready_.empty()) DecodeReady(false);
+    DropIfHidden();
     if (!ready_.empty()) {
       KeyPress k = ready_.front();
       ready_.pop_front();
@@ -197,6 +198,7 @@ KeyPress TerminalConsole::NextKey() {
 }
 
 bool TerminalConsole::KeyWaiting() {
+  DropIfHidden();
   if (!ready_.empty()) return true;
   ReadInput(0);
   DecodeReady(false);
@@ -210,7 +212,14 @@ bool TerminalConsole::KeyWaiting() {
     }
     DecodeReady(false);
   }
+  DropIfHidden();
   return !ready_.empty();
+}
+
+void TerminalConsole::DropIfHidden() {
+  // While the terminal is too small the screen is not shown: keys typed blind could
+  // do anything, so they are dropped.
+  if (taken_ && TooSmall(view_)) ready_.clear();
 }
 
 Mods TerminalConsole::KeyboardMods() const {

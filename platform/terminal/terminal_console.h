@@ -1,6 +1,9 @@
 // The Console on a real terminal: raw mode, the alternate screen, the renderer and the
 // key decoder over a tty.
 //
+// While the terminal is smaller than 80 x 25 a notice replaces the screen and typed
+// keys are dropped.
+//
 // Settings read (TerminalConfigFromEnvironment):
 //   TERM         linux (the Linux console) changes cursor shapes and the Ctrl state
 //   KARV_ESC_MS  how long a lone Esc waits for the rest of a sequence (default 50 ms)
@@ -47,7 +50,8 @@ class TerminalConsole final : public Console {
   void Retake();
   bool Taken() const { return taken_; }
 
-  // Bytes straight to the terminal (the bell), between frames.
+  // Bytes straight to the terminal between frames (the bell). They must not move the
+  // cursor or change colours: the renderer does not see them.
   void WriteNow(std::string_view bytes);
 
   void Present() override;
@@ -65,6 +69,7 @@ class TerminalConsole final : public Console {
   // timeout.
   bool ReadInput(int timeoutMs);
   void DecodeReady(bool expired);
+  void DropIfHidden();
   Mods KeyboardMods() const;
   void HangUp();
 

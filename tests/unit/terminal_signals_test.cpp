@@ -93,6 +93,15 @@ class PtyProgram {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
   }
   void Signal(int sig) { kill(pid_, sig); }
+  // Waits (bounded) until the program has read everything typed.
+  bool InputTaken() {
+    for (int i = 0; i < 1000; ++i) {
+      int n = 0;
+      if (ioctl(slave_, FIONREAD, &n) == 0 && n == 0) return true;
+      ReadSome(10);
+    }
+    return false;
+  }
   void Resize(int rows, int cols) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -162,6 +171,7 @@ class PtyProgram {
 TerminalConfig PtyConfig() {
   return TerminalConfig{0, 1, "xterm", 50};
 }
+void EchoKeysUntilQ();
 
 // Takes the terminal, draws, waits for one key, then ends as `end` does.
 std::function<void()> RunThen(std::function<void()> end) {
@@ -374,22 +384,20 @@ TEST(TerminalSignals, HandlersFoundAtStartComeBack) {
 }
 
 TEST(TerminalSignals, AResizeRedrawsInTheMiddle) {
-  PtyProgram p([] {
-    TerminalConsole console(PtyConfig());
-    std::string error;
-    if (!console.Take(error)) _exit(90);
-    console.Write(1, 1, "READY", 15);
-    while (console.ReadKey() != CharKey('q')) {
-    }
-  });
+  PtyProgram p(EchoKeysUntilQ);
   WaitTaken(p);
   p.Resize(40, 120);
   ASSERT_TRUE(p.WaitFor("READY", 2)) << "no redraw after growing";
   EXPECT_EQ(p.Count("\x1b[2J"), 2);
   p.Resize(20, 60);
   ASSERT_TRUE(p.WaitFor("80 x 25")) << "no notice after shrinking";
+  p.Type("a");  // typed blind: dropped
+  ASSERT_TRUE(p.InputTaken());
   p.Resize(25, 80);
   ASSERT_TRUE(p.WaitFor("READY", 3)) << "no redraw after growing again";
+  p.Type("b");
+  ASSERT_TRUE(p.WaitFor("<98/48>"));
+  EXPECT_EQ(p.Count("<97/30>"), 0) << "a key typed under the notice reached the program";
   p.Type("q");
   p.End();
   ExpectGivenBack(p);
