@@ -1,0 +1,434 @@
+#include "reconfig/backup.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/files/fileops.h"
+#include "common/files/lzw.h"
+
+namespace karv {
+
+namespace {
+
+// Where a flow goes when it ends: back to the menu screen, or out of BackupMenu.
+enum class After { Menu, Leave };
+
+// Pre: GetChoice (or AskYesNoBox) has just returned. Esc, F1 and F10 leave BackupMenu;
+// every other key goes on.
+bool ExitKeyLeaves(Reconfig& rc) {
+  switch (rc.LastKey) {
+    case lastkey::Esc: return true;
+    case lastkey::F1: rc.Answer = ExtendedKeyText(scan::F1); return true;
+    case lastkey::F10: rc.Answer = ExtendedKeyText(scan::F10); return true;
+    default: return false;
+  }
+}
+
+void PlainBeep(Reconfig& rc) {
+  rc.machine.speaker.Bell();
+}
+
+// A long file operation follows: show what the screen says first.
+void ShowNow(Reconfig& rc) {
+  rc.console().Present();
+}
+
+After CopyFailure(Reconfig& rc) {
+  PlainBeep(rc);
+  DrawBox(rc, 22, 19, 24, 61, attr::RedFrame, attr::BlackOnGrey);
+  ShowText(rc, " COPY FAILURE - UNABLE TO COPY FILE: ", 23, 0, attr::BlinkingOnRed, 1);
+  DeleteFile(kBackupTemp);
+  ReadKey(rc);
+  return After::Menu;
+}
+
+// True when drive d is ready; otherwise the reason is shown until a key is pressed.
+bool DriveReady(Reconfig& rc, char d) {
+  const std::string drive(1, d);
+  const int st = DriveStatus(rc.machine.drives, drive);
+  if (st == drive_status::Ready) return true;
+  const char* what = st == drive_status::BadDisk    ? ": -- BAD DISK: "
+                     : st == drive_status::NotReady ? ": - OPEN DOOR: "
+                                                    : ": - NO SUCH DRIVE: ";
+  DrawBox(rc, 22, 20, 24, 60, attr::RedFrame, attr::BlackOnGrey);
+  ShowText(rc, " ERROR: DRIVE " + drive + what, 23, 0, attr::BlinkingOnRed);
+  rc.console().Cursor().visible = false;
+  PlainBeep(rc);
+  ReadKey(rc);
+  return false;
+}
+
+// The drive question over rows 15-17: a letter A-F, or nothing when BackupMenu is to
+// be left. An exit key that does not leave names no drive, so the question comes again.
+std::optional<char> AskDrive(Reconfig& rc, std::string_view question) {
+  for (;;) {
+    const SavedRect saved = SaveScreenRect(rc, 15, 1, 17, 80);
+    DrawBox(rc, 15, 7, 17, 73, attr::RedFrame, attr::White);
+    ShowText(rc, question, 16, 0, attr::White, 1);
+    GetChoice(rc, "ABCDEF");
+    RestoreScreenRect(rc, saved);
+    if (ExitKeyLeaves(rc)) return std::nullopt;
+    if (rc.LastKey == 0) return rc.Answer[0];
+    BeepShort(rc);
+  }
+}
+
+// The drive question until a drive other than the current one is chosen. again is
+// drawn before each repeat (the flow's first screen, or nothing).
+template <typename Redraw>
+std::optional<char> AskOtherDrive(Reconfig& rc, std::string_view question, Redraw again) {
+  for (;;) {
+    std::optional<char> d = AskDrive(rc, question);
+    if (!d || *d != CurrentDrive(rc.machine.drives)) return d;
+    BeepShort(rc);
+    again();
+  }
+}
+
+void Title(Reconfig& rc, int left, int right, std::string_view title) {
+  NewScreen(rc);
+  DrawBox(rc, 2, left, 4, right, attr::CyanFrame, attr::White);
+  ShowText(rc, title, 3, 0, attr::White);
+}
+
+// --- The menu screen ------------------------------------------------------------------
+
+void DrawMenuScreen(Reconfig& rc) {
+  Title(rc, 29, 51, "BACKUP DATA FILES");
+  DrawBox(rc, 7, 3, 17, 79, attr::CyanFrame, attr::White);
+  FastPrint(rc, "A> - Convert & DeCompress 'Local' DATA.BAK File To Current DATA.FIL", 9, 7,
+            attr::Yellow);
+  FastPrint(rc, "B> - Create & Compress An 'INSURANCE BACKUP' File On Another Drive", 11, 7,
+            attr::Yellow);
+  FastPrint(rc, "C> - Retrieve & DeCompress An 'INSURANCE BACKUP' From Another Drive", 13, 7,
+            attr::Yellow);
+  StatusBar(rc);
+  ShowText(rc, "Make Your Selection: (A/B/C): ", 15, 0, attr::White, 1);
+}
+
+// --- Flow A: DATA.FIL from the local DATA.BAK -----------------------------------------
+
+void LocalRestoreTitle(Reconfig& rc) {
+  Title(rc, 14, 67, " DECOMPRESS AND RENAME BACKUP FILE TO DATA FILE ");
+}
+
+After LocalRestore(Reconfig& rc) {
+  LocalRestoreTitle(rc);
+  DrawBox(rc, 8, 3, 18, 77, attr::CyanFrame, attr::White);
+  static constexpr const char* kWarning[] = {
+      "This routine will replace your current DATA.FIL work file with the",
+      "compressed records in the DATA.BAK backup file in your current Sub",
+      "Directory. This routine SHOULD NOT be run casually unless you have",
+      "other 'RECENT' backups of your current DATA.FIL file. This routine",
+      "replaces a 'DATA.FIL' work file with the default 'DATA.BAK' file. ",
+  };
+  int row = 10;
+  for (const char* line : kWarning) ShowText(rc, line, row++, 0, attr::Yellow);
+  ShowText(rc, "CONTINUE? (Y/N): ", 16, 0, attr::White, 1);
+  StatusBar(rc);
+  GetChoice(rc, kYesNoEnter);
+  if (rc.Answer != "Y") return After::Leave;
+
+  LocalRestoreTitle(rc);
+  DrawBox(rc, 7, 15, 18, 65, attr::CyanFrame, attr::White);
+  if (!FileExists(kBackupFile)) {
+    BeepError(rc);
+    ShowText(rc, " MISSING FILE - DATA.BAK ", 9, 0, attr::White);
+    ShowText(rc, "UNABLE TO BACKUP DATA.FIL", 10, 0, attr::White);
+  } else {
+    ShowText(rc, "Copy & DeCompress DATA.BAK To DATA.FIL", 9, 0, attr::White, 1);
+    ShowNow(rc);
+    // DATA.FIL is replaced in one rename: it is never missing, even for a moment.
+    int st = ExpandFile(kBackupFile, kBackupTemp);
+    if (st == status::Ok) st = RenameFile(kBackupTemp, kDataFile);
+    if (st == status::Ok) {
+      ShowText(rc, "Successful Backup", 10, 0, attr::Yellow);
+    } else {
+      DeleteFile(kBackupTemp);
+      BeepError(rc);
+      ShowText(rc, "ERROR: UNABLE TO COMPLETE BACKUP", 10, 0, attr::BlinkingOnRed);
+    }
+  }
+  ShowText(rc, "Press 'ENTER' To Continue...", 16, 0, attr::Yellow, 1);
+  ReadKey(rc);
+  return After::Leave;
+}
+
+// --- Flow B: an insurance backup on drive d -------------------------------------------
+
+void InsuranceBackupScreen(Reconfig& rc) {
+  Title(rc, 23, 57, "CREATE INSURANCE BACKUP FILE");
+  DrawBox(rc, 7, 3, 19, 78, attr::CyanFrame, attr::White);
+  FastPrint(rc, "[Esc=Quit]", 19, 7, attr::CyanFrame);
+  static constexpr const char* kText[] = {
+      "This routine will make 'Insurance' copies of your 'DATA.FIL' file.   ",
+      "It will allow you to copy the file to a removable disk drive, or to  ",
+      "another Hard Drive's 'DEFAULT' Sub Directory. The Data File will be  ",
+      "'COMPRESSED' as it is copied to the new location. Before it can be   ",
+      "used again, it must be DeCompressed by using this 'BackUp' routine.  ",
+  };
+  int row = 9;
+  for (const char* line : kText) ShowText(rc, line, row++, 0, attr::Yellow);
+}
+
+After InsuranceBackup(Reconfig& rc) {
+  InsuranceBackupScreen(rc);
+  const std::optional<char> d =
+      AskOtherDrive(rc, "Enter 'TARGET' Drive To Receive Backup File: (A/B/C/D/E/F):", [&rc] {
+        InsuranceBackupScreen(rc);
+      });
+  if (!d) return After::Leave;
+  const std::string drive(1, *d);
+  ShowText(rc, "READY TO COPY & COMPRESS 'DATA.FIL' TO DRIVE " + drive + ":", 15, 0, attr::Yellow);
+  if (*d == 'A' || *d == 'B') {
+    BeepShort(rc);
+    ShowText(rc, "Insert 'Insurance Backup' Disk Into Drive " + drive + ":", 16, 0, attr::White);
+  }
+  ShowText(rc, "Ready To Make Backup Copy? (Y/N):", 17, 0, attr::White, 1);
+  GetChoice(rc, "YN");
+  if (ExitKeyLeaves(rc)) return After::Leave;
+  // Only a Y makes the copy, which replaces the backup on drive d: a cursor key is no
+  // answer.
+  if (rc.Answer != "Y") return After::Menu;
+
+  CursorState& cursor = rc.console().Cursor();
+  cursor.row = 20;
+  cursor.col = 1;
+  cursor.visible = false;
+  if (!DriveReady(rc, *d)) return After::Menu;
+
+  ShowText(rc, "STANDBY - COMPRESSING 'DATA.FIL' To Save Disk Space:", 21, 0, attr::White, 1);
+  ShowNow(rc);
+  DeleteFile(kBackupTemp);
+  if (CompressFile(kDataFile, kBackupTemp) != status::Ok) return CopyFailure(rc);
+  BeepShort(rc);
+  ShowText(rc, "COMPRESSION COMPLETE - MOVING & RENAMING 'TEMP' FILE TO '" + drive + ":DATA.BAK'",
+           21, 0, attr::White, 1);
+  ShowNow(rc);
+  const std::optional<std::filesystem::path> target =
+      DrivePath(rc.machine.drives, drive + ":" + kBackupFile);
+  if (!target || CopyFile(kBackupTemp, *target) != status::Ok) return CopyFailure(rc);
+  if (DeleteFile(kBackupTemp) != status::Ok) return CopyFailure(rc);
+
+  for (int row = 9; row <= 17; ++row) ShowText(rc, std::string(70, ' '), row, 0, attr::White);
+  ShowText(rc, "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", 15, 0, attr::White);
+  ShowText(rc, "Press Any Key To Continue...", 17, 0, attr::White, 1);
+  BeepDone(rc);
+  ReadKey(rc);
+  return After::Menu;
+}
+
+// --- Flow C: DATA.FIL from the insurance backup on drive d ----------------------------
+
+void InsuranceRestoreScreen(Reconfig& rc) {
+  Title(rc, 14, 66, "DECOMPRESS, COPY & USE INSURANCE BACKUP FILE");
+  DrawBox(rc, 7, 3, 20, 78, attr::CyanFrame, attr::White);
+  FastPrint(rc, "[Esc=Quit]", 20, 8, attr::CyanFrame);
+  static constexpr const char* kText[] = {
+      "This routine will DECOMPRESS, Copy and ReName your 'DATA.BAK'  ",
+      "Insurance Backup File from another drive to your current file  ",
+      "directory. Please Note: IT WILL REPLACE YOUR CURRENT DATA FILE.",
+  };
+  int row = 9;
+  for (const char* line : kText) ShowText(rc, line, row++, 0, attr::Yellow);
+  BeepShort(rc);
+}
+
+std::string TwoDigits(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", n % 100);
+  return buf;
+}
+
+// "DATA     BAK         4096 12-22-95   9:30a": one line of the listing.
+std::string ListingLine(const FoundFile& f) {
+  std::string name = f.name, ext;
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0 && dot <= 8 && name.size() - dot - 1 <= 3) {
+    ext = name.substr(dot + 1);
+    name.resize(dot);
+  }
+  char line[160];
+  const std::string size = f.directory ? "<DIR>" : std::to_string(f.size);
+  std::snprintf(line, sizeof line, "%-8s %-3s %13s", name.c_str(), ext.c_str(), size.c_str());
+  const auto sys = std::chrono::file_clock::to_sys(f.modified);
+  const std::time_t t = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+  char when[40];
+  std::snprintf(when, sizeof when, " %s-%s-%s  %2d:%s%c", TwoDigits(tm.tm_mon + 1).c_str(),
+                TwoDigits(tm.tm_mday).c_str(), TwoDigits(tm.tm_year).c_str(), hour12,
+                TwoDigits(tm.tm_min).c_str(), tm.tm_hour < 12 ? 'a' : 'p');
+  return std::string(line) + when;
+}
+
+// What the directory command shows for drive d, printed at the cursor with a pause
+// after every screenful. Hidden files (names starting with a dot) are left out.
+void ShowDirectory(Reconfig& rc, char d) {
+  const std::string drive(1, d);
+  rc.Answer = "DIR " + drive + ":*.*";  // the command this listing stands for
+  Console& con = rc.console();
+  con.TextAttr = attr::White;
+  con.Clear(attr::White);
+  int lines = 0;
+  auto say = [&](const std::string& text) {
+    if (lines == kScreenRows - 2) {
+      con.Print("Press any key to continue . . .\r\n");
+      ReadKey(rc);
+      lines = 0;
+    }
+    con.Print(text + "\r\n");
+    ++lines;
+  };
+  const std::filesystem::path root = rc.machine.drives.Root(d).value_or(".");
+  int st = status::Ok;
+  const std::vector<FoundFile> files = ListDirectory(root, st);
+  say(" Volume in drive " + drive + " has no label");
+  say(" Directory of " + drive + ":\\");
+  say("");
+  if (st != status::Ok) {
+    say("File not found");
+    return;
+  }
+  int count = 0;
+  uint64_t bytes = 0;
+  for (const FoundFile& f : files) {
+    if (f.name.empty() || f.name[0] == '.') continue;
+    say(ListingLine(f));
+    ++count;
+    bytes += f.size;
+  }
+  char total[80];
+  std::snprintf(total, sizeof total, "%9d file(s) %14llu bytes", count,
+                static_cast<unsigned long long>(bytes));
+  say(total);
+  std::error_code ec;
+  const std::filesystem::space_info space = std::filesystem::space(root, ec);
+  std::snprintf(total, sizeof total, "%33llu bytes free",
+                static_cast<unsigned long long>(ec ? 0 : space.available));
+  say(total);
+}
+
+After InsuranceRestore(Reconfig& rc) {
+  for (;;) {
+    InsuranceRestoreScreen(rc);
+    const std::optional<char> d =
+        AskOtherDrive(rc, "Enter 'SOURCE' Drive Of Insurance Backup File: (A/B/C/D/E/F):", [] {});
+    if (!d) return After::Leave;
+    const std::string drive(1, *d);
+    ShowText(rc, "READY TO COPY AND DECOMPRESS 'DATA.BAK' FROM DRIVE " + drive + ":", 13, 0,
+             attr::Yellow);
+    if (*d == 'A' || *d == 'B') {
+      BeepShort(rc);
+      ShowText(rc, "Insert DATA.BAK 'Insurance Backup' Disk Into Drive " + drive + ":", 15, 0,
+               attr::White);
+    }
+    ShowText(rc, "Ready To Copy " + drive + ":DATA.BAK File? (Y/N): ", 17, 0, attr::White, 1);
+    GetChoice(rc, "YN");
+    if (ExitKeyLeaves(rc)) return After::Leave;
+    if (rc.Answer != "Y") return After::Menu;
+    if (!DriveReady(rc, *d)) return After::Menu;
+
+    ShowDirectory(rc, *d);
+    AskYesNoBox(rc, "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N): ", 15);
+    if (ExitKeyLeaves(rc)) return After::Leave;
+    if (rc.Answer == "N") {
+      AskYesNoBox(rc, "INSTALL CORRECT DISK - Press 'ENTER' When Ready: ", 15);
+      continue;
+    }
+
+    ShowText(rc, "STANDBY - COPYING 'DATA.BAK' FROM DRIVE " + drive + ":", 21, 0, attr::White, 1);
+    ShowNow(rc);
+    // The local DATA.BAK is replaced only by a complete copy.
+    const std::optional<std::filesystem::path> source =
+        DrivePath(rc.machine.drives, drive + ":" + kBackupFile);
+    if (!source || CopyFile(*source, kBackupFile) != status::Ok) return CopyFailure(rc);
+    ShowText(rc, "STANDBY - DECOMPRESSING AND RENAMING 'DATA.BAK' TO 'DATA.FIL'", 21, 0,
+             attr::White, 1);
+    ShowNow(rc);
+    if (ExpandFile(kBackupFile, kBackupTemp) != status::Ok) return CopyFailure(rc);
+    if (DeleteFile(kBackupFile) != status::Ok) return CopyFailure(rc);
+    // One rename replaces DATA.FIL: it is never missing.
+    if (RenameFile(kBackupTemp, kDataFile) != status::Ok) return CopyFailure(rc);
+
+    DrawBox(rc, 16, 19, 19, 62, attr::CyanFrame, attr::White);
+    ShowText(rc, "BACKUP COMPLETE -- NO ERRORS DETECTED", 17, 0, attr::White);
+    ShowText(rc, "Press Any Key To Continue...", 18, 0, attr::White, 1);
+    BeepDone(rc);
+    ReadKey(rc);
+    return After::Menu;
+  }
+}
+
+// --- CompressMode ---------------------------------------------------------------------
+
+void CompressFailure(Reconfig& rc) {
+  rc.console().Clear(attr::Grey);
+  BeepError(rc);
+  DrawBox(rc, 5, 10, 22, 71, attr::CyanFrame, attr::White);
+  ShowText(rc, "BACKUP FILE ERROR", 7, 0, attr::White);
+  ShowText(rc, "Problem Creating 'Backup' File", 9, 0, attr::Yellow);
+  ShowText(rc, "\"" + std::string(kBackupFile) + "\"", 11, 0, attr::White);
+  ShowText(rc, "Probable Cause - Not Enough Disk Space", 13, 0, attr::Yellow);
+  ShowText(rc, "Use The 'BACKUP' Routine In The ReConfigure Program", 15, 0, attr::White);
+  ShowText(rc, "To Make 'Insurance Backups' To Disks In Another Drive.  ", 16, 0, attr::White);
+  PressAnyKeyBox(rc, 19);
+}
+
+long long SizeOf(const char* name) {
+  FoundFile f;
+  return FindFirst(name, find_attr::Normal, f) == status::Ok ? static_cast<long long>(FoundSize(f))
+                                                             : 0;
+}
+
+}  // namespace
+
+std::string SignedNumber(long long n) {
+  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
+
+void BackupMenu(Reconfig& rc) {
+  for (;;) {
+    DrawMenuScreen(rc);
+    GetChoice(rc, "ABC");
+    if (ExitKeyLeaves(rc)) return;
+    const After next = rc.Answer == "B"   ? InsuranceBackup(rc)
+                       : rc.Answer == "C" ? InsuranceRestore(rc)
+                                          : LocalRestore(rc);
+    if (next == After::Leave) return;
+  }
+}
+
+void CompressMode(Reconfig& rc) {
+  rc.console().Cursor().visible = false;
+  ShowNow(rc);
+  // The new DATA.BAK is written beside the old one, which it replaces only when
+  // complete: a full disk leaves the old backup as it was.
+  if (CompressFile(kDataFile, kBackupFile) != status::Ok) {
+    CompressFailure(rc);
+    return;
+  }
+  const long long data = SizeOf(kDataFile), backup = SizeOf(kBackupFile);
+  BeepDone(rc);
+  ShowText(rc, std::string(70, ' '), 20, 0, attr::BlackOnGrey);
+  ShowText(rc, "BackUp File 'DATA.BAK' Has Been Created", 20, 0, attr::BlackOnGrey);
+  rc.Answer = "DATA.FIL =" + SignedNumber(data) + "     DATA.BAK =" + SignedNumber(backup) +
+              "     SAVINGS =" + SignedNumber(data - backup) + " Bytes";
+  const int width = static_cast<int>(rc.Answer.size());
+  ShowText(rc, rc.Answer, 21, width <= 78 ? 0 : 1, attr::BlackOnGrey);
+  ShowText(rc, "Press Any Key To Exit Program: ", 16, 0, attr::BlackOnGrey, 1);
+  ReadKey(rc);
+  for (int row = 18; row <= 24; ++row) FastPrint(rc, std::string(80, ' '), row, 1, attr::Grey);
+  CursorState& cursor = rc.console().Cursor();
+  cursor.row = 19;
+  cursor.col = 1;
+  cursor.visible = true;
+}
+
+}  // namespace karv
