@@ -1,5 +1,6 @@
 #include "reconfig/menu_dispatch.h"
 
+#include "reconfig/backup.h"
 #include "reconfig/erase_menu.h"
 #include "reconfig/numeric_settings.h"
 #include "reconfig/text_settings.h"
@@ -10,8 +11,8 @@ namespace karv {
 namespace {
 const MenuEntry kScreens[] = {
     {"7", PageFooterEditor},     {"8", PageHeaderEditor}, {"10", NumericSettings},
-    {"11", CategoryNamesEditor}, {"13", TermsEditor},     {"15", EraseMenu},
-    {"17", ResetToDefaults},     {"18", TimeDateFormats},
+    {"11", CategoryNamesEditor}, {"13", TermsEditor},     {"14", BackupMenu},
+    {"15", EraseMenu},           {"17", ResetToDefaults}, {"18", TimeDateFormats},
 };
 }  // namespace
 
@@ -20,9 +21,7 @@ std::span<const MenuEntry> MenuScreens() {
 }
 
 void RunCompressRequest(Reconfig& rc) {
-  // The compressor is not part of this build yet: the request is used up.
-  BeepError(rc);
-  AskYesNoBox(rc, "COMPRESS FILE REQUEST - BACKUP NOT AVAILABLE IN THIS VERSION:", 12);
+  CompressMode(rc);
 }
 
 }  // namespace karv
