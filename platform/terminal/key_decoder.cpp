@@ -10,35 +10,14 @@ namespace karv::term {
 namespace {
 
 // Keys that have Shift, Ctrl and Alt forms.
+// clang-format off
 enum Base {
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-  kHome,
-  kUp,
-  kPgUp,
-  kLeft,
-  kRight,
-  kEnd,
-  kDown,
-  kPgDn,
-  kIns,
-  kDel,
-  kTab,
-  kEnter,
-  kBackspace,
-  kEsc,
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
+  kTab, kEnter, kBackspace, kEsc,
   kBaseCount
 };
+// clang-format on
 
 struct Variants {
   KeyPress plain, shift, ctrl, alt;

@@ -155,7 +155,10 @@ void TerminalConsole::Present() {
 bool TerminalConsole::ReadInput(int timeoutMs) {
   pollfd fds[2] = {{config_.inFd, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
   int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
-  if (n < 0) return true;  // a signal: look again
+  if (n < 0) {
+    if (errno != EINTR && errno != EAGAIN) HangUp();
+    return true;  // a signal: look again
+  }
   if (n == 0) return false;
   if (fds[1].revents != 0 && DrainWake()) Redraw(true);
   if (fds[0].revents != 0) {
