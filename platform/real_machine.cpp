@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/real/real_devices.h"
 #include "platform/terminal/terminal_console.h"
@@ -12,6 +14,66 @@
 namespace karv {
 
 namespace {
+
+// The programs write screen cells and present them before they wait for a key. Tones,
+// tick waits and printing also keep the user waiting, so the screen is shown before
+// them too, as the PC's screen memory showed every write at once.
+class PresentingSpeaker final : public Speaker {
+ public:
+  PresentingSpeaker(std::unique_ptr<Speaker> inner, Console& console)
+      : inner_(std::move(inner)), console_(console) {}
+  void Tone(int hz, int ticks) override {
+    console_.Present();
+    inner_->Tone(hz, ticks);
+  }
+  void Bell() override {
+    console_.Present();
+    inner_->Bell();
+  }
+
+ private:
+  std::unique_ptr<Speaker> inner_;
+  Console& console_;
+};
+
+class PresentingClock final : public Clock {
+ public:
+  PresentingClock(std::unique_ptr<Clock> inner, Console& console)
+      : inner_(std::move(inner)), console_(console) {}
+  DateTime Now() override { return inner_->Now(); }
+  bool SetDate(int year, int month, int day) override { return inner_->SetDate(year, month, day); }
+  bool SetTime(int hour, int minute, int second) override {
+    return inner_->SetTime(hour, minute, second);
+  }
+  void WaitTicks(int ticks) override {
+    console_.Present();
+    inner_->WaitTicks(ticks);
+  }
+
+ private:
+  std::unique_ptr<Clock> inner_;
+  Console& console_;
+};
+
+class PresentingPrinters final : public Printers {
+ public:
+  PresentingPrinters(std::unique_ptr<Printers> inner, Console& console)
+      : inner_(std::move(inner)), console_(console) {}
+  int PortCount() override { return inner_->PortCount(); }
+  uint8_t Status(int port) override { return inner_->Status(port); }
+  bool Write(int port, std::string_view bytes) override {
+    console_.Present();
+    return inner_->Write(port, bytes);
+  }
+  bool EndJob(int port) override {
+    console_.Present();
+    return inner_->EndJob(port);
+  }
+
+ private:
+  std::unique_ptr<Printers> inner_;
+  Console& console_;
+};
 
 class RealMachineImpl final : public RealMachine {
  public:
@@ -25,9 +87,10 @@ class RealMachineImpl final : public RealMachine {
 
   bool Start(std::string& error) {
     if (!console_.Take(error)) return false;
-    speaker_ = MakeSpeaker([this] { console_.WriteNow("\a"); });
-    clock_ = MakeClock();
-    printers_ = MakePrinters();
+    speaker_ = std::make_unique<PresentingSpeaker>(MakeSpeaker([this] { console_.WriteNow("\a"); }),
+                                                   console_);
+    clock_ = std::make_unique<PresentingClock>(MakeClock(), console_);
+    printers_ = std::make_unique<PresentingPrinters>(MakePrinters(), console_);
     drives_ = MakeDrives();
     launcher_ = MakeLauncher([this] { console_.Release(); }, [this] { console_.Retake(); });
     machine_ = std::make_unique<Machine>(

@@ -201,6 +201,8 @@ KeyPress TerminalConsole::NextKey() {
 }
 
 bool TerminalConsole::KeyWaiting() {
+  // A program that asks is busy or polling: what it drew should be seen meanwhile.
+  Present();
   DropIfHidden();
   if (!ready_.empty()) return true;
   ReadInput(0);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/real_machine.h"
 #include "platform/terminal/terminal_console.h"
 
 namespace karv::term {
@@ -473,6 +474,30 @@ TEST(TerminalKeys, EscWaitSetting) {
       {"5001", 50},  {"-5", 50}, {"20ms", 50}, {"abc", 50},
   };
   for (const auto& [text, ms] : cases) EXPECT_EQ(ParseEscMs(text), ms) << (text ? text : "unset");
+}
+
+TEST(RealMachine, ShowsTheScreenBeforeATone) {
+  PtyProgram p([] {
+    setenv("KARV_SOUND", "off", 1);
+    setenv("KARV_CLOCK", "refuse", 1);
+    setenv("TERM", "xterm", 1);
+    auto real = OpenRealMachine();
+    if (!real) _exit(90);
+    Machine& m = real->machine();
+    m.console.Write(1, 1, "BEFORE THE TONE", 15);
+    m.speaker.Tone(100, 1);
+    if (write(1, "TONE ENDED", 10) < 0) _exit(92);
+    if (m.console.ReadKey() != CharKey('q')) _exit(1);
+  });  // the machine gives the terminal back when it goes
+  ASSERT_TRUE(p.WaitFor("TONE ENDED"));
+  size_t drawn = p.Output().find("BEFORE THE TONE");
+  ASSERT_NE(drawn, std::string::npos);
+  EXPECT_LT(drawn, p.Output().find("TONE ENDED"));
+  EXPECT_TRUE(IsRaw(p.Settings()));
+  p.Type("q");
+  int status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ExpectGivenBack(p);
 }
 
 }  // namespace
