@@ -500,5 +500,28 @@ TEST(RealMachine, ShowsTheScreenBeforeATone) {
   ExpectGivenBack(p);
 }
 
+TEST(RealMachine, NoTerminalIsRefusedWithAReason) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // no controlling terminal: /dev/tty cannot be opened either
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(err[1], 2);
+    _exit(OpenRealMachine() == nullptr ? 0 : 1);
+  }
+  close(err[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::string message;
+  char buf[256];
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) message.append(buf, size_t(n));
+  close(err[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+}
+
 }  // namespace
 }  // namespace karv::term
