@@ -135,6 +135,10 @@ int ReplacingFile::Open(const fs::path& final) {
     fs::path temp = TempNameBeside(final, rng());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      // A file that is replaced keeps its permissions.
+      struct stat old {};
+      if (::stat(final.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
       fd_ = fd;
       temp_ = temp;
       final_ = final;
@@ -178,7 +182,8 @@ int ReplaceFileBytes(const fs::path& file, std::string_view bytes) {
 
 bool FileExists(const fs::path& name) {
   if (EmptyName(name)) return false;
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe does not wait for a writer.
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   bool regular = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);

@@ -30,6 +30,9 @@ TEST(ReplaceFileBytes, WritesNewAndReplacesOldWithNothingLeftBeside) {
   EXPECT_EQ(ReadFileBytes("ZMR.CNF"), "new");
   ASSERT_EQ(ReplaceFileBytes("ZMR.CNF", ""), 0);
   EXPECT_EQ(fs::file_size("ZMR.CNF"), 0u);
+  fs::permissions("ZMR.CNF", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(ReplaceFileBytes("ZMR.CNF", "kept private"), 0);
+  EXPECT_EQ(fs::status("ZMR.CNF").permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(FilesIn("."), 1);
 }
 
