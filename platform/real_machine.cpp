@@ -87,8 +87,8 @@ class RealMachineImpl final : public RealMachine {
 
   bool Start(std::string& error) {
     if (!console_.Take(error)) return false;
-    speaker_ = std::make_unique<PresentingSpeaker>(MakeSpeaker([this] { console_.WriteNow("\a"); }),
-                                                   console_);
+    speaker_ = std::make_unique<PresentingSpeaker>(
+        MakeSpeaker([this](int hz, int ms) { console_.RingBell(hz, ms); }), console_);
     clock_ = std::make_unique<PresentingClock>(MakeClock(), console_);
     printers_ = std::make_unique<PresentingPrinters>(MakePrinters(), console_);
     drives_ = MakeDrives();

@@ -16,8 +16,9 @@
 
 namespace karv {
 
-// terminalBell rings the terminal's bell; used for Bell() and when no sound device answers.
-std::unique_ptr<Speaker> MakeSpeaker(std::function<void()> terminalBell);
+// terminalBell(hz, ms) rings the terminal's bell for a tone when no sound device answers
+// (hz 0: the plain beep of Bell()).
+std::unique_ptr<Speaker> MakeSpeaker(std::function<void(int hz, int ms)> terminalBell);
 std::unique_ptr<Clock> MakeClock();
 std::unique_ptr<Printers> MakePrinters();
 std::unique_ptr<Drives> MakeDrives();

@@ -223,7 +223,8 @@ enum class SoundMode { Tones, Bell, Off, Wav };
 
 class RealSpeaker : public Speaker {
  public:
-  explicit RealSpeaker(std::function<void()> terminalBell) : bell_(std::move(terminalBell)) {
+  explicit RealSpeaker(std::function<void(int, int)> terminalBell)
+      : bell_(std::move(terminalBell)) {
     const char* setting = std::getenv("KARV_SOUND");
     const std::string s = setting ? setting : "";
     if (s == "bell") {
@@ -254,13 +255,13 @@ class RealSpeaker : public Speaker {
   }
 
   void Bell() override {
-    if (mode_ != SoundMode::Off && bell_) bell_();
+    if (mode_ != SoundMode::Off && bell_) bell_(0, 0);
   }
 
  private:
   // The bell stands in for the tone; the wait keeps a sequence's rhythm.
   void RingForTone(int hz, int ticks) {
-    if (hz > 0 && bell_) bell_();
+    if (hz > 0 && bell_) bell_(hz, static_cast<int>(ticks * kTickSeconds * 1000 + 0.5));
     SleepTicks(ticks);
   }
 
@@ -279,7 +280,7 @@ class RealSpeaker : public Speaker {
     RingForTone(hz, ticks);
   }
 
-  std::function<void()> bell_;
+  std::function<void(int, int)> bell_;
   SoundMode mode_ = SoundMode::Tones;
   SampleClock samples_;
   std::unique_ptr<WavSink> wav_;
@@ -292,7 +293,7 @@ class RealSpeaker : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> MakeSpeaker(std::function<void()> terminalBell) {
+std::unique_ptr<Speaker> MakeSpeaker(std::function<void(int, int)> terminalBell) {
   return std::make_unique<RealSpeaker>(std::move(terminalBell));
 }
 

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,17 @@ void TerminalConsole::Retake() {
 
 void TerminalConsole::WriteNow(std::string_view bytes) {
   if (taken_) WriteAll(config_.outFd, bytes);
+}
+
+void TerminalConsole::RingBell(int hz, int ms) {
+  if (!kind_.linuxConsole || hz <= 0) {
+    WriteNow("\a");
+    return;
+  }
+  // Set the console bell's pitch and length, ring it, then put the defaults back.
+  const std::string bell = "\x1b[10;" + std::to_string(hz) + "]\x1b[11;" +
+                           std::to_string(std::max(ms, 1)) + "]\a\x1b[10]\x1b[11]";
+  WriteNow(bell);
 }
 
 void TerminalConsole::Redraw(bool draw) {

@@ -53,6 +53,8 @@ class TerminalConsole final : public Console {
   // Bytes straight to the terminal between frames (the bell). They must not move the
   // cursor or change colours: the renderer does not see them.
   void WriteNow(std::string_view bytes);
+  // The bell; on the Linux console at this pitch and length (0: the console's own).
+  void RingBell(int hz, int ms);
 
   void Present() override;
   bool KeyWaiting() override;

@@ -419,7 +419,7 @@ TEST(RealSpeaker, WavHoldsEachToneAtItsPitchAndLength) {
   TempDir dir;
   ScopedEnv env({{"KARV_SOUND", "wav:beep.wav"}});
   int bells = 0;
-  auto speaker = MakeSpeaker([&] { ++bells; });
+  auto speaker = MakeSpeaker([&](int, int) { ++bells; });
   const int pitches[] = {400, 600, 810};  // the completion sound
   for (int i = 0; i < 3; ++i) {
     speaker->Tone(pitches[i], 1);
@@ -462,12 +462,14 @@ TEST(RealSpeaker, ModesChooseBetweenBellAndSilence) {
                         Case{"wav:tones.wav", 1}}) {
     ScopedEnv env({{"ALSA_CONFIG_PATH", (dir.path() / "nosound.conf").string()}});
     if (c.sound) setenv("KARV_SOUND", c.sound, 1);
-    int bells = 0;
-    auto speaker = MakeSpeaker([&] { ++bells; });
+    std::vector<std::pair<int, int>> rung;  // (Hz, ms) of each bell
+    auto speaker = MakeSpeaker([&](int hz, int ms) { rung.emplace_back(hz, ms); });
     speaker->Tone(100, 1);
     speaker->Tone(0, 1);
     speaker->Bell();
-    EXPECT_EQ(bells, c.bells) << (c.sound ? c.sound : "(not set)");
+    EXPECT_EQ(int(rung.size()), c.bells) << (c.sound ? c.sound : "(not set)");
+    // A bell standing in for a tone carries its pitch and length; the plain beep none.
+    if (c.bells == 2) EXPECT_EQ(rung, (std::vector<std::pair<int, int>>{{100, 55}, {0, 0}}));
   }
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(dir.path())) files.insert(e.path().filename());
@@ -482,7 +484,7 @@ TEST(RealSpeaker, TonesPlayThroughTheSoundSystemWithoutTheBell) {
   ScopedEnv env(
       {{"KARV_SOUND", "tones"}, {"ALSA_CONFIG_PATH", (dir.path() / "null.conf").string()}});
   int bells = 0;
-  auto speaker = MakeSpeaker([&] { ++bells; });
+  auto speaker = MakeSpeaker([&](int, int) { ++bells; });
   const auto start = std::chrono::steady_clock::now();
   speaker->Tone(400, 1);
   speaker->Tone(600, 1);
