@@ -469,7 +469,9 @@ TEST(RealSpeaker, ModesChooseBetweenBellAndSilence) {
     speaker->Bell();
     EXPECT_EQ(int(rung.size()), c.bells) << (c.sound ? c.sound : "(not set)");
     // A bell standing in for a tone carries its pitch and length; the plain beep none.
-    if (c.bells == 2) EXPECT_EQ(rung, (std::vector<std::pair<int, int>>{{100, 55}, {0, 0}}));
+    if (c.bells == 2) {
+      EXPECT_EQ(rung, (std::vector<std::pair<int, int>>{{100, 55}, {0, 0}}));
+    }
   }
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(dir.path())) files.insert(e.path().filename());
