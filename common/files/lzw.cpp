@@ -260,7 +260,14 @@ bool Expander::Unwind(int code, int next) {
   }
   stack_[sp++] = static_cast<uint8_t>(c);
   firstByte_ = static_cast<uint8_t>(c);
-  while (sp) PutByte(stack_[--sp]);
+  while (sp) {  // the stack holds the string last byte first
+    const size_t n = std::min(sp, kBlockSize - outLen_);
+    uint8_t* out = outBuf_ + outLen_;
+    for (size_t i = 0; i < n; ++i) out[i] = stack_[sp - 1 - i];
+    sp -= n;
+    outLen_ += n;
+    if (outLen_ == kBlockSize) FlushOutput();
+  }
   return true;
 }
 
