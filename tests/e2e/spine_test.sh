@@ -7,131 +7,24 @@
 # shell with the terminal as it was.
 set -euo pipefail
 
-: "${KARV_SUITE:?KARV_SUITE must name the suite directory}"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/karv-e2e-spine.XXXXXX")
-keep=$(mktemp -d "${TMPDIR:-/tmp}/karv-e2e-spine-keep.XXXXXX")
-sock="karv-spine-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work" "$keep"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
+e2e_setup spine
 
 # ZMR.EXE is copied in later: the first F10 must find it missing.
 cp "$KARV_SUITE/CNFZMR20.EXE" "$work/"
-cat >"$keep/tmux.conf" <<'CONF'
-set -g escape-time 0
-set -g status off
-CONF
 # A changed category name that the reset must take away.
 printf 'KARV++ 2.0\r\nSeeded Cat\r\n' >"$work/ZMR.CNF"
 
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  tmux -L "$sock" capture-pane -p -t run >&2 2>/dev/null || true
-  exit 1
-}
-tm() { tmux -L "$sock" -f "$keep/tmux.conf" "$@"; }
-screen() { tm capture-pane -p -t run; }
-keys() { tm send-keys -t run "$@"; }
-row() { screen | sed -n "${1}p"; }
-# Characters from (row, column) on; the pane is exactly 80 x 25, so rows and columns
-# are the program's own.
-text_at() {
-  local line
-  line=$(row "$1")
-  printf '%s' "${line:$(($2 - 1)):$3}"
-}
-expect_text() {
-  local got
-  got=$(text_at "$1" "$2" "${#3}")
-  [ "$got" = "$3" ] || fail "row $1 column $2: '$got', want '$3'"
-}
-# Colours of the cell at (row, column) as "foreground/background" SGR numbers, read
-# from capture-pane -e. tmux carries the colours over from one line to the next, so
-# the capture is followed from the top.
-attr_at() {
-  local want_row=$1 want_col=$2 fg=39 bg=49 r=0 line i n col params p
-  local -a ps
-  while IFS= read -r line; do
-    r=$((r + 1))
-    col=0 i=0 n=${#line}
-    while ((i < n)); do
-      if [[ ${line:i:1} == $'\e' ]]; then
-        params=${line:i+2}
-        params=${params%%m*}
-        i=$((i + 3 + ${#params}))
-        IFS=';' read -ra ps <<<"${params:-0}"
-        for p in "${ps[@]}"; do
-          case $p in
-            0) fg=39 bg=49 ;;
-            3[0-7] | 39 | 9[0-7]) fg=$p ;;
-            4[0-7] | 49 | 10[0-7]) bg=$p ;;
-          esac
-        done
-        continue
-      fi
-      col=$((col + 1))
-      if ((r == want_row && col == want_col)); then
-        printf '%s/%s' "$fg" "$bg"
-        return
-      fi
-      i=$((i + 1))
-    done
-    ((r < want_row)) || break
-  done < <(tm capture-pane -p -e -t run)
-  printf 'none'
-}
-expect_attr() {
-  local got
-  got=$(attr_at "$1" "$2")
-  [ "$got" = "$3" ] || fail "row $1 column $2 coloured $got, want $3 ($4)"
-}
-cursor() { tm display-message -p -t run '#{cursor_y} #{cursor_x}'; }
 # The terminal modes tmux keeps for the pane.
 modes() {
   tm display-message -p -t run \
     'alt=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag} kcursor=#{keypad_cursor_flag} mouse=#{mouse_any_flag} insert=#{insert_flag} wrap=#{wrap_flag}'
 }
 
-# Bounded polls: about 10 seconds each.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "waited for: $1"
-}
-wait_gone() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "waited for this to go: $1"
-}
-wait_text() {
-  for _ in $(seq 100); do
-    [ "$(text_at "$1" "$2" "${#3}")" = "$3" ] && return 0
-    sleep 0.1
-  done
-  fail "waited for '$3' at row $1 column $2"
-}
-# Bytes of line n of a file, as hex.
-line_hex() { sed -n "${2}p" "$1" | od -An -tx1 | tr -d ' \n'; }
-expect_line() {
-  local want
-  want=$(printf '%s\r\n' "$3" | od -An -tx1 | tr -d ' \n')
-  [ "$(line_hex "$1" "$2")" = "$want" ] || fail "$1 line $2 is $(line_hex "$1" "$2"), want '$3'"
-}
-
 menu_prompt="Enter The 'NUMBER' Of Your Selection:"
 standin_title=" KARV++ 2.0 - MAIN PROGRAM (STAND-IN) "
 
-tm new-session -d -s run -x 80 -y 25 -c "$work" \
-  "env KARV_CLOCK=refuse KARV_LPT1=file:$work/LPT1.PRN KARV_SOUND=off HISTFILE=/dev/null PS1='SPINE> ' bash --norc --noprofile"
+e2e_start "HISTFILE=/dev/null PS1='SPINE> ' bash --norc --noprofile"
 wait_for "SPINE>"
 modes_before=$(modes)
 # $((40 + 2)) shows as 42 only once the line has run, not while it is being typed.
@@ -227,8 +120,8 @@ tax="$work/MORETAX.DAT"
 [ "$(stat -c %s "$tax")" -eq 10176 ] || fail "MORETAX.DAT has $(stat -c %s "$tax") bytes, want 10176"
 [ "$(head -c 10 "$tax")" = "<Original>" ] || fail "MORETAX.DAT record 1 is named '$(head -c 10 "$tax")'"
 [ ! -e "$work/RUNWHAT.DAT" ] || fail "RUNWHAT.DAT written for ZMR.EXE"
-cp "$cnf" "$keep/ZMR.CNF.1"
-cp "$tax" "$keep/MORETAX.DAT.1"
+cp "$cnf" "$priv/ZMR.CNF.1"
+cp "$tax" "$priv/MORETAX.DAT.1"
 
 # What the stand-in read.
 expect_text 2 21 "$standin_title"
@@ -251,11 +144,11 @@ keys F10
 wait_for "$standin_title"
 # The erase order came back from ZMR.CNF; the defaults would show none.
 expect_text 13 6 "Erase Customers.... PENDING"
-cmp -s "$cnf" "$keep/ZMR.CNF.1" || fail "the second save changed ZMR.CNF"
+cmp -s "$cnf" "$priv/ZMR.CNF.1" || fail "the second save changed ZMR.CNF"
 # Unused tax codes were written with NUL names and come back with blank ones; nothing
 # else of MORETAX.DAT may change.
-cmp -s -n 106 "$tax" "$keep/MORETAX.DAT.1" || fail "the second save changed tax code 1"
-cmp -s <(tr '\0' ' ' <"$tax") <(tr '\0' ' ' <"$keep/MORETAX.DAT.1") ||
+cmp -s -n 106 "$tax" "$priv/MORETAX.DAT.1" || fail "the second save changed tax code 1"
+cmp -s <(tr '\0' ' ' <"$tax") <(tr '\0' ' ' <"$priv/MORETAX.DAT.1") ||
   fail "the second save changed MORETAX.DAT"
 
 # --- Quit to the shell: the terminal as it was -----------------------------------------
@@ -274,7 +167,7 @@ case "$modes_after" in
   *) fail "terminal left in $modes_after" ;;
 esac
 # The stand-in read the settings and wrote nothing; no hand-over or temporary file is left.
-cmp -s "$cnf" "$keep/ZMR.CNF.1" || fail "ZMR.CNF changed after the stand-in ran"
+cmp -s "$cnf" "$priv/ZMR.CNF.1" || fail "ZMR.CNF changed after the stand-in ran"
 left=""
 for f in "$work"/* "$work"/.[!.]*; do
   [ -e "$f" ] || continue

@@ -6,53 +6,15 @@
 # byte, and the hand-over note is gone.
 set -euo pipefail
 
-: "${KARV_SUITE:?KARV_SUITE must name the suite directory}"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/karv-e2e-zmr2.XXXXXX")
-sock="karv-zmr2-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"  # the server leaves its socket behind
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
+e2e_setup zmr2
 
 cp "$KARV_SUITE/CNFZMR20.EXE" "$KARV_SUITE/ZMR_2.EXE" "$KARV_SUITE/ZMR.EXE" "$work/"
-printf 'set -g escape-time 0\nset -g status off\n' >"$work/tmux.conf"
-
-tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-screen() { tm capture-pane -p -t run; }
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  screen >&2 2>/dev/null || true
-  exit 1
-}
-keys() { tm send-keys -t run "$@"; }
-typed() { tm send-keys -t run -l "$1"; }
-row() { screen | sed -n "${1}p"; }
-# Bounded poll: about 10 seconds.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "waited for: $1"
-}
-wait_row() {
-  for _ in $(seq 100); do
-    row "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  fail "waited for '$2' on row $1"
-}
 
 menu_prompt="Enter The 'NUMBER' Of Your Selection:"
 inventory_prompt="Enter The First 'LETTER' Of Your Selection: (E/P/S/Q):"
 
-tm new-session -d -s run -x 80 -y 25 -c "$work" \
-  "env KARV_CLOCK=refuse KARV_LPT1=file:$work/LPT1.PRN KARV_SOUND=off ./CNFZMR20.EXE; echo rc=\$? > rc.txt; sleep 600"
+e2e_start "./CNFZMR20.EXE; echo rc=\$? > rc.txt; sleep 600"
 wait_for "$menu_prompt"
 
 # --- Selection 2: the hand-over ------------------------------------------------------
