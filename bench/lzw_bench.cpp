@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -270,8 +271,10 @@ void RegisterSpeed(Bench& bench, const Coder& coder, const std::string& input,
         fs::path out =
             bench.dir / (key.substr(0, key.find('/')) + "-" + file.filename().string() + ".z");
         Run r;
+        double best = 1e30;  // the fastest run: the one least disturbed by the machine
         for (auto _ : state) {
           r = Compress(coder, bench.tool, file, out);
+          best = std::min(best, r.seconds);
           if (!r.ok) state.SkipWithError("compressor failed");
           state.SetIterationTime(r.seconds);
         }
@@ -279,7 +282,7 @@ void RegisterSpeed(Bench& bench, const Coder& coder, const std::string& input,
         Figures& f = bench.figures[key];
         f.size = size;
         f.packed = fs::file_size(out);
-        f.compressMBs = static_cast<double>(size) / 1e6 / r.seconds;
+        f.compressMBs = static_cast<double>(size) / 1e6 / best;
         f.peakKb = std::max(f.peakKb, r.peakKb);
         state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
         state.counters["packed_%"] =
@@ -288,21 +291,23 @@ void RegisterSpeed(Bench& bench, const Coder& coder, const std::string& input,
       })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(3);
+      ->Iterations(5);
   benchmark::RegisterBenchmark(
       ("expand/" + key).c_str(),
       [&bench, &coder, key, file](benchmark::State& state) {
         std::string stem = key.substr(0, key.find('/')) + "-" + file.filename().string();
         fs::path packed = bench.dir / (stem + ".z"), back = bench.dir / (stem + ".back");
         Run r;
+        double best = 1e30;  // the fastest run: the one least disturbed by the machine
         for (auto _ : state) {
           r = Expand(coder, bench.tool, packed, back);
+          best = std::min(best, r.seconds);
           if (!r.ok) state.SkipWithError("expander failed");
           state.SetIterationTime(r.seconds);
         }
         uint64_t size = fs::file_size(file);
         Figures& f = bench.figures[key];
-        f.expandMBs = static_cast<double>(size) / 1e6 / r.seconds;
+        f.expandMBs = static_cast<double>(size) / 1e6 / best;
         f.peakKb = std::max(f.peakKb, r.peakKb);
         f.roundTrip = SameFiles(file, back);
         if (!f.roundTrip) state.SkipWithError("expanded bytes differ from the input");
@@ -313,12 +318,12 @@ void RegisterSpeed(Bench& bench, const Coder& coder, const std::string& input,
       })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(3);
+      ->Iterations(5);
 }
 
 void PrintSummary(const Bench& bench, const std::vector<std::string>& inputs) {
-  std::printf("\n%-8s %-14s %12s %12s %9s %12s\n", "input", "coder", "compress MB/s", "expand MB/s",
-              "packed %", "peak MiB");
+  std::printf("\nfastest of 5 runs each\n%-8s %-14s %12s %12s %9s %12s\n", "input", "coder",
+              "compress MB/s", "expand MB/s", "packed %", "peak MiB");
   for (const std::string& input : inputs) {
     for (const Coder& c : kCoders) {
       auto it = bench.figures.find(c.name + "/" + input);
