@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,25 @@ int FilesIn(const fs::path& dir) {
   int n = 0;
   for (auto& e : fs::directory_iterator(dir)) n += !e.is_directory();
   return n;
+}
+
+TEST(Status, SystemErrorsBecomeStatusNumbers) {
+  test::TempDir dir;
+  struct Case {
+    int err;
+    const char* path;
+    int status;
+  } cases[] = {
+      {ENOENT, "DATA.FIL", 2}, {ENOENT, "NODIR/DATA.FIL", 3},
+      {ENOTDIR, "", 3},        {EMFILE, "", 4},
+      {ENFILE, "", 4},         {EACCES, "", 5},
+      {EPERM, "", 5},          {EISDIR, "", 5},
+      {EROFS, "", 19},         {ENOMEDIUM, "", 21},
+      {ENOSPC, "", -1},        {EDQUOT, "", -1},
+      {EXDEV, "", 17},         {EIO, "", 31},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(status::FromErrno(c.err, c.path), c.status) << c.err << " " << c.path;
 }
 
 TEST(ReplaceFileBytes, WritesNewAndReplacesOldWithNothingLeftBeside) {
