@@ -1,6 +1,8 @@
 #include "platform/terminal/renderer.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/terminal/cp437.h"
 
@@ -151,12 +153,38 @@ void PlaceCursor(TerminalView& view, Painter& paint, const CursorState& cursor, 
   view.cursorKnown = true;
 }
 
+// The notice's words in lines of at most `width` characters (a longer word is cut).
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  std::vector<std::string> lines{""};
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start).substr(0, static_cast<size_t>(width));
+    std::string& line = lines.back();
+    if (line.empty()) {
+      line = word;
+    } else if (line.size() + 1 + word.size() <= static_cast<size_t>(width)) {
+      line += " " + word;
+    } else {
+      lines.push_back(word);
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
 void ShowNotice(TerminalView& view, std::string& out) {
-  std::string text = TooSmallNotice(view.rows, view.cols);
-  if (text.size() > static_cast<size_t>(view.cols)) text.resize(static_cast<size_t>(view.cols));
+  const int width = std::max(1, view.cols);
+  std::vector<std::string> lines = WrapWords(TooSmallNotice(view.rows, view.cols), width);
+  if (static_cast<int>(lines.size()) > view.rows)
+    lines.resize(static_cast<size_t>(std::max(1, view.rows)));
   out += "\x1b[?25l";
-  out += Absolute(std::max(1, (view.rows + 1) / 2), 1);
-  out += text;
+  const int top = std::max(1, (view.rows - static_cast<int>(lines.size())) / 2 + 1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    out += Absolute(top + static_cast<int>(i), 1);
+    out += lines[i];
+  }
   view.curRow = view.curCol = 0;
   view.cursorShown = false;
   view.cursorKnown = true;

@@ -371,13 +371,21 @@ TEST(Renderer, LargeTerminalCentresSmallOneShowsANotice) {
   EXPECT_EQ(t.At(1, 1).sgrBg, 49) << "the margins keep the terminal's own colours";
 }
 
-TEST(Renderer, NoticeIsCutToANarrowTerminal) {
+TEST(Renderer, NoticeIsWrappedToANarrowTerminal) {
   TerminalView view;
   Invalidate(view, 10, 20);
   ScreenCells cells{};
-  std::string out = RenderFrame(view, cells, CursorAt(1, 1));
-  std::string text = out.substr(out.rfind('H') + 1);
-  EXPECT_EQ(text, TooSmallNotice(10, 20).substr(0, 20));
+  MiniTerminal t(10, 20);
+  t.Feed(RenderFrame(view, cells, CursorAt(1, 1)));
+  std::string shown;  // the notice's rows, joined by blanks
+  for (int r = 1; r <= 10; ++r) {
+    std::string line;
+    for (int c = 1; c <= 20; ++c) line += static_cast<char>(t.At(r, c).ch);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) shown += (shown.empty() ? "" : " ") + line;
+  }
+  EXPECT_EQ(shown, TooSmallNotice(10, 20)) << "every word whole, in order";
+  EXPECT_FALSE(t.cursorVisible);
 }
 
 TEST(Renderer, TheLastColumnLeavesTheCursorUnknown) {
