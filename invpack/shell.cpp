@@ -92,7 +92,7 @@ int HandBack(Zmr2& z) {
   if (reason.empty()) return 0;
   BeepError(z);
   AskYesNo(z, "UNABLE TO START " + z.NextProgram + ":", 12);
-  z.ExitMessage = "ZMR_2: cannot start " + z.NextProgram + ": " + reason;
+  z.ExitMessage = "cannot start " + z.NextProgram + ": " + reason;
   return 1;
 }
 
@@ -104,7 +104,7 @@ int MissingSettings(Zmr2& z) {
   AskYesNo(z, "MISSING FILE - ZMR.CNF:", 12);
   z.console().Cursor().visible = false;
   z.ExitMessage =
-      "ZMR_2: ZMR.CNF is missing. Start CNFZMR20.EXE once to write the settings, then try "
+      "ZMR.CNF is missing. Start CNFZMR20.EXE once to write the settings, then try "
       "again.";
   return 2;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -132,6 +133,24 @@ std::unique_ptr<RealMachine> OpenRealMachine() {
     return nullptr;
   }
   return machine;
+}
+
+int RunOnRealMachine(std::string_view name, const RealProgram& program) {
+  int status = 1;
+  std::string message;
+  {
+    std::unique_ptr<RealMachine> real = OpenRealMachine();
+    if (!real) return 1;
+    try {
+      status = program(real->machine(), message);
+    } catch (const std::exception& e) {
+      status = 1;
+      message = e.what();
+    }
+  }  // the terminal is given back here
+  if (!message.empty())
+    std::fprintf(stderr, "%.*s: %s\n", int(name.size()), name.data(), message.c_str());
+  return status;
 }
 
 }  // namespace karv
