@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the codec fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehavior-
 # Sanitizer) apart from the main build, seeds it with real backup streams and runs it
-# for a bounded time. FUZZ_SECONDS (default 60) sets the time; FUZZ_DIR the work folder.
+# for a bounded time; then the same for the readers of the data files. FUZZ_SECONDS
+# (default 60) and FUZZ_DATA_SECONDS (default 20) set the times; FUZZ_DIR the work folder.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=${FUZZ_DIR:-$repo/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
-mkdir -p "$work/corpus" "$work/seeds"
+data_seconds=${FUZZ_DATA_SECONDS:-20}
+mkdir -p "$work/corpus" "$work/seeds" "$work/data-corpus"
 
 sources=("$repo/common/files/lzw.cpp" "$repo/common/files/fileops.cpp")
 flags=(-std=c++20 -O1 -g -I"$repo" -fno-omit-frame-pointer)
@@ -21,3 +23,11 @@ clang++ "${flags[@]}" "${sanitize[@]}" "$repo/fuzz/make_seeds.cpp" "${sources[@]
 cd "$work"
 "$work/expand_fuzz" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
   -max_len=16384 -print_final_stats=1 "$work/corpus" "$work/seeds"
+
+data_sources=("$repo/reconfig/settings.cpp" "$repo/reconfig/tax_codes.cpp"
+              "$repo/invpack/inventory_file.cpp" "$repo/invpack/numbers.cpp"
+              "$repo/common/files/fileops.cpp")
+clang++ "${flags[@]}" "${sanitize[@]}" -fsanitize=fuzzer \
+  "$repo/fuzz/data_files_fuzz.cpp" "${data_sources[@]}" -o "$work/data_files_fuzz"
+"$work/data_files_fuzz" -max_total_time="$data_seconds" -timeout=5 -rss_limit_mb=2048 \
+  -max_len=40000 -print_final_stats=1 "$work/data-corpus"

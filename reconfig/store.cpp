@@ -23,10 +23,6 @@ std::string RightTrimmed(const std::string& s) {
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
-void BlankRecord(TaxCodeRecord& rec) {
-  rec.name.fill(' ');
-  rec.rates.fill(0);
-}
 }  // namespace
 
 void LoadSettings(Reconfig& rc) {
@@ -52,36 +48,13 @@ void LoadTaxCodes(Reconfig& rc) {
       first.rates[size_t(c - 1)] = Fixed4FromText(rc.Settings[44 + c]);
     return;
   }
-  const size_t length = bytes.size();
-  if (length <= kTaxRecordSize - 1) {
-    for (auto& rec : rc.TaxCodes) BlankRecord(rec);
-    return;
-  }
-  // A trailing part record counts when it is at least half a record; its missing bytes
-  // are taken as zero.
-  const size_t records = (length + kTaxRecordSize / 2) / kTaxRecordSize;
-  bytes.resize(std::max(length, records * kTaxRecordSize), '\0');
-  rc.TaxCodes = TaxCodeTable{};
-  for (size_t k = 0; k < size_t(kTaxCodes); ++k) {
-    if (k < records) {
-      rc.TaxCodes[k] = DecodeTaxRecord(bytes.data() + k * kTaxRecordSize);
-      for (char& ch : rc.TaxCodes[k].name)
-        if (ch == '\0') ch = ' ';
-    } else {
-      BlankRecord(rc.TaxCodes[k]);
-    }
-  }
+  ReadTaxCodeImage(bytes, rc.TaxCodes);
 }
 
 bool SaveTaxCodes(Reconfig& rc) {
-  // Bytes behind record 96 of an existing file stay as they are.
-  std::string bytes;
-  ReadWholeFile(kTaxCodeFile, bytes);
-  const size_t tableBytes = size_t(kTaxCodes) * kTaxRecordSize;
-  if (bytes.size() < tableBytes) bytes.resize(tableBytes, '\0');
-  for (size_t k = 0; k < size_t(kTaxCodes); ++k)
-    EncodeTaxRecord(rc.TaxCodes[k], bytes.data() + k * kTaxRecordSize);
-  return ReplaceFileBytes(kTaxCodeFile, bytes) == 0;
+  std::string existing;
+  ReadWholeFile(kTaxCodeFile, existing);
+  return ReplaceFileBytes(kTaxCodeFile, WriteTaxCodeImage(rc.TaxCodes, std::move(existing))) == 0;
 }
 
 bool SaveSettings(Reconfig& rc) {

@@ -75,4 +75,41 @@ TaxCodeRecord DecodeTaxRecord(const char in[kTaxRecordSize]) {
   return rec;
 }
 
+namespace {
+void BlankRecord(TaxCodeRecord& rec) {
+  rec.name.fill(' ');
+  rec.rates.fill(0);
+}
+}  // namespace
+
+void ReadTaxCodeImage(std::string_view bytes, TaxCodeTable& table) {
+  if (bytes.size() < kTaxRecordSize) {
+    for (auto& rec : table) BlankRecord(rec);
+    return;
+  }
+  const size_t records = (bytes.size() + kTaxRecordSize / 2) / kTaxRecordSize;
+  table = TaxCodeTable{};
+  for (size_t k = 0; k < size_t(kTaxCodes); ++k) {
+    if (k >= records) {
+      BlankRecord(table[k]);
+      continue;
+    }
+    // The bytes after the end of a part record are taken as zero.
+    char record[kTaxRecordSize] = {};
+    const size_t offset = k * kTaxRecordSize;
+    bytes.substr(offset, kTaxRecordSize).copy(record, kTaxRecordSize);
+    table[k] = DecodeTaxRecord(record);
+    for (char& ch : table[k].name)
+      if (ch == '\0') ch = ' ';
+  }
+}
+
+std::string WriteTaxCodeImage(const TaxCodeTable& table, std::string existing) {
+  const size_t tableBytes = size_t(kTaxCodes) * kTaxRecordSize;
+  if (existing.size() < tableBytes) existing.resize(tableBytes, '\0');
+  for (size_t k = 0; k < size_t(kTaxCodes); ++k)
+    EncodeTaxRecord(table[k], existing.data() + k * kTaxRecordSize);
+  return existing;
+}
+
 }  // namespace karv

@@ -28,4 +28,12 @@ using TaxCodeTable = std::array<TaxCodeRecord, kTaxCodes>;
 void EncodeTaxRecord(const TaxCodeRecord& rec, char out[kTaxRecordSize]);
 TaxCodeRecord DecodeTaxRecord(const char in[kTaxRecordSize]);
 
+// The table from a MORETAX.DAT image: nothing usable (105 bytes or fewer) blanks all 96
+// codes; otherwise the records present are read (NUL in names as blanks) and the rest
+// blanked. A trailing part record counts when it is at least half a record.
+void ReadTaxCodeImage(std::string_view bytes, TaxCodeTable& table);
+// The image to write over `existing`: records 1 to 96 as they stand in memory, and
+// whatever the old file held behind record 96.
+std::string WriteTaxCodeImage(const TaxCodeTable& table, std::string existing);
+
 }  // namespace karv

@@ -212,3 +212,56 @@ TEST_F(Store, ResetDeletesTheFileAndReloadsDefaults) {
 
 }  // namespace
 }  // namespace karv
+
+namespace karv {
+namespace {
+
+// Every truncated length of a full file loads cleanly: what lies wholly before the cut
+// is read as written, and nothing after it is made up.
+TEST(TruncatedFiles, SettingsImageAtEveryLength) {
+  SettingsTable full;
+  for (int n = 1; n <= SettingsTable::kEntries; ++n) full[n] = "value " + std::to_string(n);
+  const std::string image = WriteSettingsText(full);
+  for (size_t len = 0; len <= image.size(); ++len) {
+    SettingsTable table;
+    PutDefaults(table);
+    ReadSettingsText(std::string_view(image).substr(0, len), table);
+    size_t lineEnd = image.find('\n') + 1;  // end of the title line
+    for (int n = 1; n <= SettingsTable::kEntries; ++n) {
+      lineEnd = image.find('\n', lineEnd) + 1;
+      if (lineEnd <= len) {
+        ASSERT_EQ(table[n], full[n]) << "length " << len << " entry " << n;
+      }
+    }
+  }
+}
+
+TEST(TruncatedFiles, TaxCodeImageAtEveryLength) {
+  TaxCodeTable full{};
+  for (int k = 0; k < kTaxCodes; ++k) {
+    const std::string name = "Code " + std::to_string(k + 1);
+    std::fill(full[size_t(k)].name.begin(), full[size_t(k)].name.end(), ' ');
+    std::copy(name.begin(), name.end(), full[size_t(k)].name.begin());
+    full[size_t(k)].rates.fill(k + 1);
+  }
+  const std::string image = WriteTaxCodeImage(full, "");
+  ASSERT_EQ(image.size(), 10176u);
+  for (size_t len = 0; len <= image.size(); ++len) {
+    TaxCodeTable table{};
+    ReadTaxCodeImage(std::string_view(image).substr(0, len), table);
+    const size_t whole = len / kTaxRecordSize;
+    const size_t counted = len < kTaxRecordSize ? 0 : (len + kTaxRecordSize / 2) / kTaxRecordSize;
+    for (size_t k = 0; k < size_t(kTaxCodes); ++k) {
+      if (k < whole) {
+        ASSERT_EQ(table[k].name, full[k].name) << "length " << len << " code " << k + 1;
+        ASSERT_EQ(table[k].rates, full[k].rates) << "length " << len << " code " << k + 1;
+      } else if (k >= counted) {
+        ASSERT_EQ(std::string(table[k].name.data(), 10), std::string(10, ' ')) << "length " << len;
+        ASSERT_EQ(table[k].rates, TaxCodeRecord{}.rates) << "length " << len;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karv
