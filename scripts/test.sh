@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as built, a short fuzz run of the backup
-# expander and the data-file readers, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# expander and the data-file readers, then every test again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
