@@ -78,10 +78,12 @@ void CategoryNamesEditor(Reconfig& rc) {
   for (int k = 1; k <= 12; ++k)
     ShowText(rc, "Enter New Name For Sales Category #" + std::to_string(k) + ":  -----------",
              k + 7, 15, attr::Grey);
+  // Categories 1-11 are shown without their padding; category 12 is shown as stored,
+  // so after a finished visit its padding blanks the dashes behind it.
   for (int k = 1; k <= 12; ++k) {
     std::string& entry = rc.Settings[CategoryEntry(k)];
     entry = entry.substr(0, kWidth);
-    ShowText(rc, TrimRight(entry), k + 7, kCol, attr::White);
+    ShowText(rc, k == 12 ? entry : TrimRight(entry), k + 7, kCol, attr::White);
   }
 
   bool finished = EditLines(rc, 12, false, [&](int i) {

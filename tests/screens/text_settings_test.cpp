@@ -127,6 +127,16 @@ TEST_F(TextSettingsTest, CategoriesLongNamesAreCutToTheField) {
   EXPECT_EQ(fm.console.Text(10, 54, 12), "ABCDEFGHIJK ");
 }
 
+TEST_F(TextSettingsTest, CategoriesPaddedByAnEarlierVisitShowOnlyTwelvesPadding) {
+  S(4) = "Parts      ";
+  S(57) = "SHIPPING   ";
+  RunUntilDry(CategoryNamesEditor, "");
+  auto& c = fm.console;
+  EXPECT_EQ(c.Text(11, 54, 11), "Parts------");
+  EXPECT_EQ(c.Text(19, 54, 12), "SHIPPING   -");
+  EXPECT_EQ(c.Attr(19, 62), 15);
+}
+
 TEST_F(TextSettingsTest, CategoriesLeftWithF10KeepEditsUnpadded) {
   Run(CategoryNamesEditor, Replace("A") + "{Enter}" + Replace("B") + "{Enter}" + Replace("C") +
                                "{Enter}" + Replace("D") + "{Enter}{F10}");
