@@ -43,7 +43,8 @@ class Editor {
     Step step = Step::Description;
     for (;;) {
       switch (step) {
-        case Step::Description: step = EditDescription(); break;
+        case Step::Description: step = EditDescription(true); break;
+        case Step::DescriptionField: step = EditDescription(false); break;
         case Step::Wholesale: step = EditWholesale(); break;
         case Step::MarkUp: step = EditMarkUp(); break;
         case Step::Retail: step = WorkOutRetail(); break;
@@ -54,7 +55,9 @@ class Editor {
   }
 
  private:
-  enum class Step { Description, Wholesale, MarkUp, Retail, Category, Leave };
+  // Description shows the Alt+I / Alt+D hint first; DescriptionField, reached by Up
+  // from the wholesale price, edits the description with the key bar left as it is.
+  enum class Step { Description, DescriptionField, Wholesale, MarkUp, Retail, Category, Leave };
 
   int Page() const { return (e_ - 1) / kPerPage + 1; }
   int Top() const { return kPerPage * Page() - 14; }
@@ -102,8 +105,8 @@ class Editor {
     }
   }
 
-  Step EditDescription() {
-    ShowHint(true);
+  Step EditDescription(bool hint) {
+    if (hint) ShowHint(true);
     std::string text = z_.Inventory.Description(e_);
     EditField(z_, text, kDescriptionWidth, Row(), 10, fieldclass::All, attr::Yellow);
     z_.Inventory.SetDescription(e_, text);
@@ -196,7 +199,7 @@ class Editor {
     const int key = z_.LastKey;
     if (key == lastkey::Up) {
       RefreshRetail();
-      return Step::Description;
+      return Step::DescriptionField;
     }
     if (LeavesEditor(key)) {
       RefreshRetail();

@@ -151,6 +151,17 @@ TEST_F(Zmr2Editor, LeavingThePriceFieldsKeepsRetailInStep) {
   EXPECT_EQ(z.Inventory.Get(1).Retail, 3000);
 }
 
+TEST_F(Zmr2Editor, UpFromWholesaleEditsTheDescriptionWithoutTheHint) {
+  ASSERT_FALSE(Edit("X{Enter}{Up}"));
+  EXPECT_EQ(con.Text(25, 25, 35), std::string(35, ' '));
+  EXPECT_EQ(con.Cursor().row, 8);
+  EXPECT_EQ(con.Cursor().col, 11);
+  // Moving on from there is a fresh entry: the hint is back.
+  ASSERT_FALSE(Edit("X{Enter}{Up}{Down}"));
+  EXPECT_EQ(con.Text(25, 25, 31), "INSERT: Alt+I     DELETE: Alt+D");
+  EXPECT_EQ(con.Cursor().row, 9);
+}
+
 TEST_F(Zmr2Editor, AltIOnEntryOneMovesEveryEntryDown) {
   Fill();
   ASSERT_TRUE(Edit("{Alt+I}y{Esc}"));
