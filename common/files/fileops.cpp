@@ -232,7 +232,12 @@ int CopyFile(const fs::path& source, const fs::path& target) {
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return status::FromErrno(errno, source.c_str());
   struct stat st {};
-  int result = ::fstat(in, &st) == 0 && !S_ISDIR(st.st_mode) ? status::Ok : status::Failed;
+  int result = ::fstat(in, &st) == 0 ? status::Ok : status::Failed;
+  // A directory is no file to open (as FileExists sees it): the opening fails.
+  if (result == status::Ok && S_ISDIR(st.st_mode)) {
+    ::close(in);
+    return status::AccessDenied;
+  }
   ReplacingFile out;
   if (result == status::Ok && out.Open(target) != status::Ok) result = status::Failed;
   char block[4096];

@@ -68,8 +68,8 @@ void CloseFile(FileHandle& handle);
 int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Copies in 4096-byte blocks, keeping the source's modification time. The copy is
 // written beside the target and renamed over it when complete, so a failed copy leaves
-// the old target as it was. 0; the status when the source cannot be opened; -1 for
-// any later failure and for an empty name.
+// the old target as it was. 0; the status when the source cannot be opened (5 for a
+// directory); -1 for any later failure and for an empty name.
 int CopyFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // The letter of the current drive.

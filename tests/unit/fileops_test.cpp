@@ -144,13 +144,13 @@ TEST(FileOps, CopyFailures) {
   EXPECT_EQ(CopyFile("DATA.TMP", "A/DATA.BAK"), 2);
   EXPECT_EQ(CopyFile("NODIR/DATA.TMP", "A/DATA.BAK"), 3);
   EXPECT_EQ(CopyFile("", "A/DATA.BAK"), -1);
+  EXPECT_EQ(CopyFile("A", "B.BAK"), 5);  // a directory cannot be opened as a file
   WriteFileBytes("DATA.TMP", "new backup");
   EXPECT_EQ(CopyFile("DATA.TMP", ""), -1);
   // Failures after the source was opened: a target that cannot be written.
   EXPECT_EQ(CopyFile("DATA.TMP", "NODIR/DATA.BAK"), -1);
   EXPECT_EQ(CopyFile("DATA.TMP", "/proc/DATA.BAK"), -1);
   EXPECT_EQ(CopyFile("DATA.TMP", "A"), -1);
-  EXPECT_EQ(CopyFile("A", "B.BAK"), -1);
   EXPECT_EQ(ReadFileBytes("A/DATA.BAK"), "old backup");
   EXPECT_EQ(FilesIn("A"), 1);
   EXPECT_EQ(FilesIn("."), 1);
