@@ -1,6 +1,8 @@
 // Start-up, the main menu of 18 selections, and the launch of the next program.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "common/files/fileops.h"
@@ -49,14 +51,16 @@ std::string UpperTrimmed(std::string s) {
 }
 
 // The first line of RUNWHAT.DAT, which is then deleted; nothing when there is none.
+// A note that cannot be read holds no request, and it is still deleted when possible.
 std::optional<std::string> TakeHandOverRequest() {
-  std::ifstream in(kHandOverFile, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string line;
-  std::getline(in, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  in.close();
   std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(kHandOverFile, ec)))
+    return std::nullopt;
+  std::string line;
+  if (std::ifstream in{kHandOverFile, std::ios::binary}) {
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
   std::filesystem::remove(kHandOverFile, ec);
   return line;
 }

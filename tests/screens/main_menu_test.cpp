@@ -185,6 +185,14 @@ TEST_F(MainMenu, OtherHandOverRequestsAreDeletedAndTheMenuShown) {
   }
 }
 
+TEST_F(MainMenu, AHandOverNoteThatCannotBeReadIsDeletedAndTheMenuShown) {
+  // A link to itself cannot be opened, even by root.
+  std::filesystem::create_symlink("RUNWHAT.DAT", "RUNWHAT.DAT");
+  EXPECT_FALSE(Run(""));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("RUNWHAT.DAT")));
+  EXPECT_NE(con.Row(2).find("RECONFIGURE PROGRAM"), std::string::npos);
+}
+
 TEST_F(MainMenu, AFileThatCannotStartShowsWhyAndKeepsTheMenu) {
   Present("ZMR.EXE");
   fm.launcher.failWith = "EXEC FORMAT ERROR";
