@@ -95,6 +95,10 @@ TEST_F(MainMenu, ReservedAndLeadingZeroSelections) {
   EXPECT_FALSE(Run("07{Enter}"));
   EXPECT_TRUE(fm.speaker.tones.empty());
   EXPECT_TRUE(fm.launcher.started.empty());
+  // Back at the menu's prompt, not in the footer screen that "7" opens.
+  EXPECT_EQ(con.Text(20, 21, 38), "Enter The 'NUMBER' Of Your Selection: ");
+  EXPECT_EQ(con.Text(20, 59, 2), "--");
+  EXPECT_EQ((std::pair{con.Cursor().row, con.Cursor().col}), (std::pair{20, 59}));
 }
 
 TEST_F(MainMenu, F10WithoutTheMainProgramReportsTheMissingFile) {
