@@ -200,6 +200,13 @@ TEST_F(Zmr2Routines, PrinterNotReadyAsksUntilReadyOrGivenUp) {
   EXPECT_EQ(fm.speaker.tones[0], std::make_pair(75, 4));
   EXPECT_EQ(fm.speaker.tones[1], std::make_pair(55, 5));
 
+  // F10 gives up too, but only F1 holds the codes back.
+  con.Type("{F10}");
+  SetupPrinter(z);
+  EXPECT_EQ(z.LastKey, -68);
+  EXPECT_EQ(z.Codes.PageEject, "\x1b&l0H");
+  EXPECT_EQ(fm.printers.printed[1].substr(0, 5), "\x1b&l6D");
+
   fm.printers.status[1] = 0;  // not selected
   con.Type("Y");
   try {
