@@ -211,9 +211,16 @@ TEST(RealClock, RefuseSettingNeverSetsAndNowIsLocalTime) {
   EXPECT_FALSE(clock->SetDate(2024, 1, 2));
   EXPECT_FALSE(clock->SetTime(12, 0, 0));
 
-  const std::time_t before = std::time(nullptr);
+  // Bracketed by the clock the program reads: time() may run on a coarser clock that
+  // lags it by a tick.
+  const auto seconds = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+  };
+  const std::time_t before = seconds();
   const DateTime now = clock->Now();
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = seconds();
   std::tm fields{};
   fields.tm_year = now.year - 1900;
   fields.tm_mon = now.month - 1;
