@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -94,11 +95,21 @@ class PtyProgram {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
   }
   void Signal(int sig) { kill(pid_, sig); }
-  // Waits (bounded) until the program has read everything typed.
-  bool InputTaken() {
+  // Bytes the program has read so far, from any file (/proc/PID/io).
+  long BytesRead() const {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    return -1;
+  }
+  // Waits (bounded) until the program has read more than `before` bytes. An empty
+  // input queue alone does not show it: the terminal driver may not have passed typed
+  // bytes on yet.
+  bool ReadPast(long before) {
     for (int i = 0; i < 1000; ++i) {
-      int n = 0;
-      if (ioctl(slave_, FIONREAD, &n) == 0 && n == 0) return true;
+      if (BytesRead() > before) return true;
       ReadSome(10);
     }
     return false;
@@ -392,8 +403,10 @@ TEST(TerminalSignals, AResizeRedrawsInTheMiddle) {
   EXPECT_EQ(p.Count("\x1b[2J"), 2);
   p.Resize(20, 60);
   ASSERT_TRUE(p.WaitFor("80 x 25")) << "no notice after shrinking";
+  const long read = p.BytesRead();
+  ASSERT_GE(read, 0) << "no /proc/PID/io";
   p.Type("a");  // typed blind: dropped
-  ASSERT_TRUE(p.InputTaken());
+  ASSERT_TRUE(p.ReadPast(read)) << "the program never read the key";
   p.Resize(25, 80);
   ASSERT_TRUE(p.WaitFor("READY", 3)) << "no redraw after growing again";
   p.Type("b");
