@@ -186,12 +186,17 @@ TerminalConfig PtyConfig() {
 void EchoKeysUntilQ();
 
 // Takes the terminal, draws, waits for one key, then ends as `end` does.
+// In the child: takes the terminal (or ends with status 90) and shows READY.
+void TakeShowingReady(TerminalConsole& console) {
+  std::string error;
+  if (!console.Take(error)) _exit(90);
+  console.Write(1, 1, "READY", 15);
+}
+
 std::function<void()> RunThen(std::function<void()> end) {
   return [end] {
     auto* console = new TerminalConsole(PtyConfig());  // no destructor runs on these ends
-    std::string error;
-    if (!console->Take(error)) _exit(90);
-    console->Write(1, 1, "READY", 15);
+    TakeShowingReady(*console);
     console->ReadKey();
     end();
     _exit(91);
@@ -226,9 +231,7 @@ TEST(TerminalSignals, EndSignalsGiveBackThenEndTheProgram) {
 TEST(TerminalSignals, CtrlCIsAKeyNotASignal) {
   PtyProgram p([] {
     TerminalConsole console(PtyConfig());
-    std::string error;
-    if (!console.Take(error)) _exit(90);
-    console.Write(1, 1, "READY", 15);
+    TakeShowingReady(console);
     KeyPress k = console.ReadKey();
     _exit(k == CharKey(3) ? 0 : 1);
   });
@@ -279,9 +282,7 @@ TEST(TerminalSignals, NormalEndAndExitGiveBack) {
   {
     PtyProgram p([] {
       TerminalConsole console(PtyConfig());
-      std::string error;
-      if (!console.Take(error)) _exit(90);
-      console.Write(1, 1, "READY", 15);
+      TakeShowingReady(console);
       console.ReadKey();
     });  // the destructor gives back
     WaitTaken(p);
@@ -303,9 +304,7 @@ TEST(TerminalSignals, NormalEndAndExitGiveBack) {
 TEST(TerminalSignals, ReleaseBeforeAStartAndRetakeAfterItFailed) {
   PtyProgram p([] {
     TerminalConsole console(PtyConfig());
-    std::string error;
-    if (!console.Take(error)) _exit(90);
-    console.Write(1, 1, "READY", 15);
+    TakeShowingReady(console);
     console.ReadKey();
     console.Release();
     if (write(1, "RELEASED\r\n", 10) < 0) _exit(92);
@@ -332,9 +331,7 @@ TEST(TerminalSignals, StopFromOutsideGivesBackAndContinueRetakes) {
   PtyProgram p(
       [] {
         TerminalConsole console(PtyConfig());
-        std::string error;
-        if (!console.Take(error)) _exit(90);
-        console.Write(1, 1, "READY", 15);
+        TakeShowingReady(console);
         while (console.ReadKey() != CharKey('q')) {
         }
       },
@@ -357,9 +354,7 @@ TEST(TerminalSignals, DroppedStopOfAnOrphanedGroupKeepsTheTerminal) {
   // A session leader's stop is dropped by the kernel: the program must go on in raw mode.
   PtyProgram p([] {
     TerminalConsole console(PtyConfig());
-    std::string error;
-    if (!console.Take(error)) _exit(90);
-    console.Write(1, 1, "READY", 15);
+    TakeShowingReady(console);
     while (console.ReadKey() != CharKey('q')) {
     }
   });
@@ -420,9 +415,7 @@ TEST(TerminalSignals, AResizeRedrawsInTheMiddle) {
 // Key presses read through the terminal are written back as "ch/scan " for the test.
 void EchoKeysUntilQ() {
   TerminalConsole console(PtyConfig());
-  std::string error;
-  if (!console.Take(error)) _exit(90);
-  console.Write(1, 1, "READY", 15);
+  TakeShowingReady(console);
   for (;;) {
     KeyPress k = console.ReadKey();
     if (k == CharKey('q')) return;
@@ -461,9 +454,7 @@ TEST(TerminalKeys, TypedBytesArriveAsKeys) {
 TEST(TerminalKeys, FlushTakesTypeAheadWithAPendingEsc) {
   PtyProgram p([] {
     TerminalConsole console(PtyConfig());
-    std::string error;
-    if (!console.Take(error)) _exit(90);
-    console.Write(1, 1, "READY", 15);
+    TakeShowingReady(console);
     console.ReadKey();
     console.WriteNow("GO");
     for (int i = 0; i < 5000 && !console.KeyWaiting(); ++i) usleep(1000);
