@@ -119,15 +119,15 @@ void LocalRestoreTitle(Reconfig& rc) {
 After LocalRestore(Reconfig& rc) {
   LocalRestoreTitle(rc);
   DrawBox(rc, 8, 3, 18, 77, attr::CyanFrame, attr::White);
-  static constexpr const char* kWarning[] = {
-      "This routine will replace your current DATA.FIL work file with the",
-      "compressed records in the DATA.BAK backup file in your current Sub",
-      "Directory. This routine SHOULD NOT be run casually unless you have",
-      "other 'RECENT' backups of your current DATA.FIL file. This routine",
-      "replaces a 'DATA.FIL' work file with the default 'DATA.BAK' file. ",
-  };
-  int row = 10;
-  for (const char* line : kWarning) ShowText(rc, line, row++, 0, attr::Yellow);
+  ShowCentredLines(rc,
+                   {
+                       "This routine will replace your current DATA.FIL work file with the",
+                       "compressed records in the DATA.BAK backup file in your current Sub",
+                       "Directory. This routine SHOULD NOT be run casually unless you have",
+                       "other 'RECENT' backups of your current DATA.FIL file. This routine",
+                       "replaces a 'DATA.FIL' work file with the default 'DATA.BAK' file. ",
+                   },
+                   10, attr::Yellow);
   ShowText(rc, "CONTINUE? (Y/N): ", 16, 0, attr::White, 1);
   StatusBar(rc);
   GetChoice(rc, kYesNoEnter);
@@ -164,15 +164,15 @@ void InsuranceBackupScreen(Reconfig& rc) {
   Title(rc, 23, 57, "CREATE INSURANCE BACKUP FILE");
   DrawBox(rc, 7, 3, 19, 78, attr::CyanFrame, attr::White);
   FastPrint(rc, "[Esc=Quit]", 19, 7, attr::CyanFrame);
-  static constexpr const char* kText[] = {
-      "This routine will make 'Insurance' copies of your 'DATA.FIL' file.   ",
-      "It will allow you to copy the file to a removable disk drive, or to  ",
-      "another Hard Drive's 'DEFAULT' Sub Directory. The Data File will be  ",
-      "'COMPRESSED' as it is copied to the new location. Before it can be   ",
-      "used again, it must be DeCompressed by using this 'BackUp' routine.  ",
-  };
-  int row = 9;
-  for (const char* line : kText) ShowText(rc, line, row++, 0, attr::Yellow);
+  ShowCentredLines(rc,
+                   {
+                       "This routine will make 'Insurance' copies of your 'DATA.FIL' file.   ",
+                       "It will allow you to copy the file to a removable disk drive, or to  ",
+                       "another Hard Drive's 'DEFAULT' Sub Directory. The Data File will be  ",
+                       "'COMPRESSED' as it is copied to the new location. Before it can be   ",
+                       "used again, it must be DeCompressed by using this 'BackUp' routine.  ",
+                   },
+                   9, attr::Yellow);
 }
 
 After InsuranceBackup(Reconfig& rc) {
@@ -228,13 +228,13 @@ void InsuranceRestoreScreen(Reconfig& rc) {
   Title(rc, 14, 66, "DECOMPRESS, COPY & USE INSURANCE BACKUP FILE");
   DrawBox(rc, 7, 3, 20, 78, attr::CyanFrame, attr::White);
   FastPrint(rc, "[Esc=Quit]", 20, 8, attr::CyanFrame);
-  static constexpr const char* kText[] = {
-      "This routine will DECOMPRESS, Copy and ReName your 'DATA.BAK'  ",
-      "Insurance Backup File from another drive to your current file  ",
-      "directory. Please Note: IT WILL REPLACE YOUR CURRENT DATA FILE.",
-  };
-  int row = 9;
-  for (const char* line : kText) ShowText(rc, line, row++, 0, attr::Yellow);
+  ShowCentredLines(rc,
+                   {
+                       "This routine will DECOMPRESS, Copy and ReName your 'DATA.BAK'  ",
+                       "Insurance Backup File from another drive to your current file  ",
+                       "directory. Please Note: IT WILL REPLACE YOUR CURRENT DATA FILE.",
+                   },
+                   9, attr::Yellow);
   BeepShort(rc);
 }
 

@@ -24,18 +24,18 @@ bool Warn(Reconfig& rc) {
   DrawBox(rc, 6, 4, 20, 78, attr::RedFrame, attr::White);
   ShowText(rc, "CAUTION: CARELESS USE OF THIS ROUTINE CAN DELETE IMPORTANT FILES", 7, 0,
            attr::White);
-  static constexpr const char* kWarning[] = {
-      "This routine is intended for use ONLY when you wish to clear out",
-      "ALL existing records in either the Customer or Invoice (or both)",
-      "files. You might use this routine to eliminate the 'Sample' data",
-      "files we included with ZMR, or you might use this routine at the",
-      "end of a year (or any period of time) to delete the old records,",
-      "(after you have Backup Copies made). When these routines are run",
-      "the selected type of records will be removed from the data file.",
-      "Once erased those records can't be recovered. USE WITH CAUTION!!",
-  };
-  int row = 9;
-  for (const char* line : kWarning) ShowText(rc, line, row++, 0, attr::Yellow);
+  ShowCentredLines(rc,
+                   {
+                       "This routine is intended for use ONLY when you wish to clear out",
+                       "ALL existing records in either the Customer or Invoice (or both)",
+                       "files. You might use this routine to eliminate the 'Sample' data",
+                       "files we included with ZMR, or you might use this routine at the",
+                       "end of a year (or any period of time) to delete the old records,",
+                       "(after you have Backup Copies made). When these routines are run",
+                       "the selected type of records will be removed from the data file.",
+                       "Once erased those records can't be recovered. USE WITH CAUTION!!",
+                   },
+                   9, attr::Yellow);
   ShowText(rc, "Continue Or Quit? (C/Q): ", 18, 0, attr::White, 1);
   GetChoice(rc, "CQ");
   return rc.Answer != "Q";

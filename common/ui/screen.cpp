@@ -62,6 +62,12 @@ int ShowText(UiContext& ui, std::string_view text, int row, int col, uint8_t att
   return col;
 }
 
+void ShowCentredLines(UiContext& ui, std::initializer_list<const char*> lines, int firstRow,
+                      uint8_t attr) {
+  int row = firstRow;
+  for (const char* line : lines) ShowText(ui, line, row++, 0, attr);
+}
+
 SavedRect SaveScreenRect(UiContext& ui, int top, int left, int bottom, int right) {
   SavedRect saved{top, left, bottom, right, {}};
   for (int r = top; r <= bottom; ++r)

@@ -5,6 +5,7 @@
 // and Answer that all screens of one program share.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,12 +57,13 @@ std::string ExtendedKeyText(uint8_t scan);
 // --- Screen primitives ---------------------------------------------------------------
 
 // Pre: bottom > top, right - left >= 4. The box covers columns left .. right - 1.
-void DrawBox(UiContext& ui, int top, int left, int bottom, int right, uint8_t frame,
-             uint8_t fill);
+void DrawBox(UiContext& ui, int top, int left, int bottom, int right, uint8_t frame, uint8_t fill);
 // Column 0 centres the text; returns the column used. prompt >= 1 leaves a visible
 // cursor on a white-on-black space after the text; otherwise the cursor is hidden.
-int ShowText(UiContext& ui, std::string_view text, int row, int col, uint8_t attr,
-             int prompt = 0);
+int ShowText(UiContext& ui, std::string_view text, int row, int col, uint8_t attr, int prompt = 0);
+// Each line centred, one row after the other from firstRow on.
+void ShowCentredLines(UiContext& ui, std::initializer_list<const char*> lines, int firstRow,
+                      uint8_t attr);
 // Straight into screen memory; no clipping (long text runs on into the next row).
 void FastPrint(UiContext& ui, std::string_view text, int row, int col, uint8_t attr);
 int CentreColumn(int length);  // (80 - length) / 2, halves to even
@@ -113,16 +115,15 @@ int AskYesNoBox(UiContext& ui, std::string_view question, int row, int col = 0);
 
 // --- Single-line field input ---------------------------------------------------------
 
-void SetEditOptions(UiContext& ui, std::string_view fill, bool functionKeyExit,
-                    bool beepOnRefused, bool beepOnFull, bool noWait);
+void SetEditOptions(UiContext& ui, std::string_view fill, bool functionKeyExit, bool beepOnRefused,
+                    bool beepOnFull, bool noWait);
 void SetEditStart(UiContext& ui, int startPosition, bool autoExit);
 // Position (1-based) of the first character whose class is in the mask, or 0.
 int CheckChars(std::string_view text, int mask);
 // Edits text in place at the cursor. On entry text's length is the field width and
 // length says how much of it is the value; on return text is padded to the width,
 // length is the value's length, and the exit code (never 0) is returned.
-int EditLine(UiContext& ui, std::string& text, int& length, int mask, bool mustFill,
-             uint8_t attr);
+int EditLine(UiContext& ui, std::string& text, int& length, int mask, bool mustFill, uint8_t attr);
 // The form every screen uses: the exit code lands in LastKey (Esc as -27) and value
 // holds the edited text without the padding.
 void InputField(UiContext& ui, std::string& value, int width, int row, int col, int mask,
