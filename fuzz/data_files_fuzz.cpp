@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/suite/settings_table.h"
+#include "common/suite/tax_codes.h"
 #include "invpack/inventory_file.h"
-#include "reconfig/settings.h"
-#include "reconfig/tax_codes.h"
 
 namespace {
 

@@ -24,9 +24,9 @@ cd "$work"
 "$work/expand_fuzz" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
   -max_len=16384 -print_final_stats=1 "$work/corpus" "$work/seeds"
 
-data_sources=("$repo/reconfig/settings.cpp" "$repo/reconfig/tax_codes.cpp"
-              "$repo/invpack/inventory_file.cpp" "$repo/invpack/numbers.cpp"
-              "$repo/common/files/fileops.cpp")
+data_sources=("$repo/common/suite/settings_table.cpp" "$repo/common/suite/tax_codes.cpp"
+              "$repo/common/text/dos_lines.cpp" "$repo/common/text/text.cpp"
+              "$repo/invpack/inventory_file.cpp" "$repo/common/files/fileops.cpp")
 clang++ "${flags[@]}" "${sanitize[@]}" -fsanitize=fuzzer \
   "$repo/fuzz/data_files_fuzz.cpp" "${data_sources[@]}" -o "$work/data_files_fuzz"
 "$work/data_files_fuzz" -max_total_time="$data_seconds" -timeout=5 -rss_limit_mb=2048 \

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "common/files/fileops.h"
+#include "common/text/text.h"
 #include "invpack/numbers.h"
 
 namespace karv {

@@ -14,9 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/suite/names.h"
+
 namespace karv {
 
-constexpr const char* kInventoryFile = "INVNTORY.DAT";
 constexpr int kInventoryEntries = 735;
 constexpr int kInventoryRecordSize = 44;
 constexpr int kDescriptionWidth = 30;

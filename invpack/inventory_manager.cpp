@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/text/text.h"
 #include "invpack/numbers.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
@@ -26,8 +27,9 @@ void ClearBlue(Zmr2& z) {
   z.console().TextAttr = attr::Yellow;
 }
 
+// After EditField, whose Esc is its own code: Esc, F1 and F10 leave the editor.
 bool LeavesEditor(int key) {
-  return key == 27 || key == lastkey::F1 || key == lastkey::F10;
+  return key == fieldexit::Esc || LeavesScreen(key);
 }
 
 // --- The list editor -----------------------------------------------------------------
@@ -321,7 +323,7 @@ void DrawMenu(Zmr2& z) {
 void PrintMenuItem(Zmr2& z) {
   BeepShort(z);
   AskYesNo(z, "Hit 'ENTER' When Your Printer Is Ready... ", 22);
-  if (LeavesEditor(z.LastKey) || z.LastKey == lastkey::Esc) return;
+  if (LeavesScreen(z.LastKey)) return;
   ShowText(z, " PRINTING INVENTORY LIST ", 21, 0, 240);
   ShowText(z, "(Press 'ESC' To Quit Printing)", 23, 0, attr::GreyOnBlue);
   z.console().Cursor().visible = false;

@@ -1,6 +1,7 @@
 // The inventory printout and the sort by description.
 #include <string>
 
+#include "common/text/text.h"
 #include "invpack/numbers.h"
 #include "invpack/routines.h"
 #include "invpack/sort_records.h"

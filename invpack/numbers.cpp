@@ -167,19 +167,6 @@ int32_t ToCents(std::string_view text) {
   return static_cast<int32_t>(cents);
 }
 
-std::string StripBlanks(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && static_cast<uint8_t>(text[b]) <= 32) ++b;
-  while (e > b && static_cast<uint8_t>(text[e - 1]) <= 32) --e;
-  return std::string(text.substr(b, e - b));
-}
-
-std::string TrimRight(std::string_view text) {
-  size_t e = text.size();
-  while (e > 0 && text[e - 1] == ' ') --e;
-  return std::string(text.substr(0, e));
-}
-
 std::string RemoveChars(std::string_view text, std::string_view set) {
   std::string out;
   for (char c : text)

@@ -1,5 +1,5 @@
 // Number formatting and conversion of ZMR_2: pictures such as "##,###.##", amounts
-// in hundredths, and the text helpers the screens use. Pure functions over text.
+// in hundredths, and removing characters. Pure functions over text.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -33,10 +33,6 @@ std::string FormatAmount(std::string_view text, std::string_view picture,
 // "1.0044" is 100).
 int32_t ToCents(std::string_view text);
 
-// Without the leading and trailing characters of codes 0 to 32.
-std::string StripBlanks(std::string_view text);
-// Without trailing blanks (code 32 only).
-std::string TrimRight(std::string_view text);
 // Without any character of the set.
 std::string RemoveChars(std::string_view text, std::string_view set);
 

@@ -1,6 +1,6 @@
 #include "invpack/routines.h"
 
-#include "invpack/numbers.h"
+#include "common/text/text.h"
 
 namespace karv {
 
@@ -24,9 +24,11 @@ constexpr uint8_t kCtrlA = 1, kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlF = 6, kC
                   kBackspace = 8, kTab = 9, kEnter = 13, kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19,
                   kCtrlV = 22, kCtrlX = 24, kCtrlY = 25, kEsc = 27;
 
-class FieldEditor {
+// The editor behind EditField: the text with its dashes, the WordStar keys.
+class DashedFieldEditor {
  public:
-  FieldEditor(Zmr2& z, std::string& text, int length, int row, int col, int classes, uint8_t attr)
+  DashedFieldEditor(Zmr2& z, std::string& text, int length, int row, int col, int classes,
+                    uint8_t attr)
       : z_(z), text_(text), length_(length), row_(row), col_(col), classes_(classes), attr_(attr) {
     text_ = TrimRight(text_.substr(0, static_cast<size_t>(length_)));
     pos_ = static_cast<int>(text_.size());
@@ -61,9 +63,9 @@ class FieldEditor {
   int Handle(KeyPress k) {
     if (k.ch == 0) return Extended(k.scan);
     switch (k.ch) {
-      case kEnter: return 13;
-      case kEsc: return 27;
-      case kTab: return 9;
+      case kEnter: return fieldexit::Enter;
+      case kEsc: return fieldexit::Esc;
+      case kTab: return fieldexit::Tab;
       case kBackspace:
         if (pos_ == 0) {
           Refuse();
@@ -104,8 +106,7 @@ class FieldEditor {
   // Pre: Ctrl+Q has just been read; the next key picks S (start), D (end), Y (clear).
   int QuickPrefix() {
     const KeyPress k = ReadKey(z_);
-    uint8_t c = k.ch;
-    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+    const auto c = static_cast<uint8_t>(UpperAscii(static_cast<char>(k.ch)));
     if (c == 'S' || c == kCtrlS) return Extended(scan::Home);
     if (c == 'D' || c == kCtrlD) return Extended(scan::End);
     if (c == 'Y' || c == kCtrlY) return Extended(scan::CtrlEnd);
@@ -180,7 +181,7 @@ void Echo(Zmr2& z, char c) {
 
 void EditField(Zmr2& z, std::string& text, int length, int row, int col, int classes,
                uint8_t attr) {
-  FieldEditor editor(z, text, length, row, col, classes, attr);
+  DashedFieldEditor editor(z, text, length, row, col, classes, attr);
   z.LastKey = editor.Run();
   CursorState& c = z.console().Cursor();
   c.startLine = 6;
@@ -206,8 +207,7 @@ void WaitForKey(Zmr2& z, std::string_view allowed) {
       BeepShort(z);
       continue;
     }
-    char c = static_cast<char>(k.ch);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    char c = UpperAscii(static_cast<char>(k.ch));
     if (allowed.find(c) == std::string_view::npos) {
       BeepShort(z);
       continue;
@@ -232,7 +232,6 @@ void AskYesNo(Zmr2& z, std::string_view text, int row) {
   c.col = end;
   WaitForKey(z, kYesNoKeys);
   RestoreScreenRect(z, saved);
-  z.Answer = z.WorkText;
 }
 
 void PrintBytes(Zmr2& z, std::string_view bytes) {
@@ -259,7 +258,7 @@ void WaitPrinterReady(Zmr2& z) {
 }
 
 void SetupPrinter(Zmr2& z) {
-  if (z.Setting(86) != "LPT1: = LASER") {
+  if (z.Settings[86] != "LPT1: = LASER") {
     z.Codes.PageEject = "\x0c";
     z.Codes.NormalPitch = "\x12";
     return;
@@ -273,11 +272,6 @@ void SetupPrinter(Zmr2& z) {
 
 void EjectPage(Zmr2& z) {
   PrintBytes(z, z.Codes.PageEject + "\r\n");
-}
-
-const std::string& FormatAmount(Zmr2& z, std::string_view text, std::string_view picture) {
-  z.WorkText = FormatAmount(text, picture, z.FractionSymbol);
-  return z.WorkText;
 }
 
 }  // namespace karv

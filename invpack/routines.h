@@ -15,10 +15,16 @@ constexpr int All = Letters | Digits | Punctuation | High | Blank;
 constexpr int Numbers = Digits | Punctuation;
 }  // namespace fieldclass
 
+// The exit codes EditField leaves in LastKey for the keys that are not extended: the
+// character codes themselves, so Esc is 27 here and -27 (lastkey::Esc) after WaitForKey.
+namespace fieldexit {
+constexpr int Tab = 9, Enter = 13, Esc = 27;
+}
+
 // Edits text (at most length characters) at (row, col) in attr, the free rest of the
 // field shown as "-". The result drops the trailing blanks the text came with.
-// LastKey: 13 Enter, 27 Esc, 9 Tab, or minus the scan code of the extended key that
-// ended the edit (Ctrl+E, X, R, C count as Up, Down, PgUp, PgDn).
+// LastKey: a fieldexit code, or minus the scan code of the extended key that ended the
+// edit (Ctrl+E, X, R, C count as Up, Down, PgUp, PgDn).
 void EditField(Zmr2& z, std::string& text, int length, int row, int col, int classes, uint8_t attr);
 
 // Waits for a key of the allowed list (upper-cased), or Esc / F1 F5 F10 Up PgUp Down
@@ -27,7 +33,8 @@ void WaitForKey(Zmr2& z, std::string_view allowed);
 extern const std::string kYesNoKeys;  // "YN" and Enter
 
 // A red question box centred on the row, answered through WaitForKey with "YN" and
-// Enter (Enter gives "Y"); the screen under it is put back.
+// Enter (Enter gives "Y"): the answer is in WorkText and LastKey. The screen under the
+// box is put back.
 void AskYesNo(Zmr2& z, std::string_view text, int row);
 
 // Sends bytes to printer port 1; a refusal sets PrinterFailed.
@@ -41,9 +48,4 @@ void SetupPrinter(Zmr2& z);
 // PageEject, then CR LF.
 void EjectPage(Zmr2& z);
 
-}  // namespace karv
-
-namespace karv {
-// FormatAmount with the configured fraction symbol, left in WorkText.
-const std::string& FormatAmount(Zmr2& z, std::string_view text, std::string_view picture);
 }  // namespace karv

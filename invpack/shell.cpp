@@ -1,9 +1,9 @@
 // Start-up and hand-back of ZMR_2.
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "common/files/fileops.h"
+#include "common/files/whole_file.h"
+#include "common/suite/date_formats.h"
+#include "common/suite/hand_over.h"
+#include "common/text/text.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
 
@@ -11,46 +11,13 @@ namespace karv {
 
 namespace {
 
-std::string ReadWhole(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Lines ended by CR LF (or LF alone); a last line without an end counts.
-std::vector<std::string> SplitLines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string line(bytes.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
-std::string TrimSpaces(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // A hand-over note of fewer than five lines leaves the missing values at their defaults.
 void ReadHandOver(Zmr2& z) {
-  const std::vector<std::string> lines = SplitLines(ReadWhole(kHandOverFile));
-  std::string* targets[] = {&z.ModuleName, &z.DateFormat, nullptr, &z.CurrencySymbol,
-                            &z.FractionSymbol};
-  for (size_t i = 0; i < lines.size() && i < std::size(targets); ++i)
-    if (targets[i]) *targets[i] = lines[i];
+  const HandOverNote note = ReadHandOverText(ReadWholeFile(kHandOverFile).value_or(""));
+  z.ModuleName = note.Module;
+  if (note.DateFormat) z.DateFormat = *note.DateFormat;
+  if (note.CurrencySymbol) z.CurrencySymbol = *note.CurrencySymbol;
+  if (note.FractionSymbol) z.FractionSymbol = *note.FractionSymbol;
   DeleteFile(kHandOverFile);  // a note that cannot be deleted is read again next time
 }
 
@@ -79,13 +46,8 @@ void AskModuleName(Zmr2& z) {
   z.ModuleName = typed;
 }
 
-void CloseAllFiles(Zmr2& z) {
-  EndPrintJob(z);
-  z.PrintChannelOpen = false;
-}
-
 int HandBack(Zmr2& z) {
-  CloseAllFiles(z);
+  EndPrintJob(z);  // the printer channel is the only file left open
   z.console().Cursor().visible = false;
   z.console().Present();
   const std::string reason = z.machine.launcher.Start(z.NextProgram);
@@ -111,24 +73,6 @@ int MissingSettings(Zmr2& z) {
 
 }  // namespace
 
-void ReadSettingsFile(Zmr2& z, std::string_view bytes) {
-  const std::vector<std::string> lines = SplitLines(bytes);
-  for (size_t i = 1; i < lines.size() && i <= kConfigEntries; ++i)
-    z.Settings[i - 1] = TrimSpaces(lines[i]);
-}
-
-std::string MakeTodayText(std::string_view dateFormat, const DateTime& now) {
-  auto two = [](int v) {
-    v = (v % 100 + 100) % 100;
-    return std::string{char('0' + v / 10), char('0' + v % 10)};
-  };
-  const std::string m = two(now.month), d = two(now.day), y = two(now.year);
-  if (dateFormat == "MM/DD/YY") return m + "/" + d + "/" + y;
-  if (dateFormat == "DD/MM/YY") return d + "/" + m + "/" + y;
-  if (dateFormat == "YY/MM/DD") return y + "/" + m + "/" + d;
-  return "";
-}
-
 int RunZmr2(Zmr2& z) {
   z.NextProgram = kReconfigProgram;
   if (FileExists(kHandOverFile)) {
@@ -137,8 +81,8 @@ int RunZmr2(Zmr2& z) {
     AskModuleName(z);
   }
 
-  const std::string module = Upper(z.ModuleName);
-  if (module != "PACKLIST" && module != "INVENTORY") {
+  const std::string module = UpperAscii(z.ModuleName);
+  if (module != kPackListModule && module != kInventoryModule) {
     z.console().TextAttr = attr::Grey;
     z.console().Clear(attr::Grey);
     z.console().Print("\r\nLoading Main Program - ZMR.EXE");
@@ -146,14 +90,13 @@ int RunZmr2(Zmr2& z) {
     return HandBack(z);
   }
 
-  z.TodayText = MakeTodayText(z.DateFormat, z.machine.clock.Now());
-  if (!FileExists(kConfigFile)) return MissingSettings(z);
-  ReadSettingsFile(z, ReadWhole(kConfigFile));
+  z.TodayText = DateText(z.machine.clock.Now(), z.DateFormat);
+  if (!FileExists(kSettingsFile)) return MissingSettings(z);
+  ReadSettingsText(ReadWholeFile(kSettingsFile).value_or(""), z.Settings);
 
   SetupPrinter(z);
-  z.PrintChannelOpen = true;
 
-  if (module == "INVENTORY") {
+  if (module == kInventoryModule) {
     InventoryManager(z);
   } else {
     // The packing-list module is not part of this program yet: a short beep, and on

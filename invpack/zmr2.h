@@ -4,19 +4,14 @@
 // settings read from ZMR.CNF, the printer codes and channel, the inventory table,
 // LastKey (UiContext) and the work text.
 #pragma once
-#include <array>
 #include <string>
 
+#include "common/suite/names.h"
+#include "common/suite/settings_table.h"
 #include "common/ui/ui.h"
 #include "invpack/inventory_file.h"
 
 namespace karv {
-
-constexpr const char* kHandOverFile = "RUNWHAT.DAT";
-constexpr const char* kConfigFile = "ZMR.CNF";
-constexpr const char* kReconfigProgram = "CNFZMR20.EXE";
-constexpr const char* kMainProgram = "ZMR.EXE";
-constexpr int kConfigEntries = 100;
 
 struct PrinterCodes {
   std::string PageEject, NormalPitch;
@@ -32,19 +27,17 @@ struct Zmr2 : UiContext {
   std::string FractionSymbol = ".";
   std::string TodayText;
 
-  // ZMR.CNF entries 1 to 100 (line n + 1 holds entry n), read-only here.
-  std::array<std::string, kConfigEntries> Settings;
-  std::string& Setting(int entry) { return Settings[entry - 1]; }
+  // ZMR.CNF as read at start-up; read-only here.
+  SettingsTable Settings;
 
   PrinterCodes Codes;
-  bool PrintChannelOpen = false;
   bool PrinterJobPending = false;  // bytes sent to LPT1 since the last end of job
   bool PrinterFailed = false;      // the device refused bytes of the current job
 
   std::string NextProgram = kReconfigProgram;
   InventoryTable Inventory;
 
-  // The key WaitForKey accepted, or the result of FormatAmount.
+  // The key WaitForKey accepted.
   std::string WorkText;
 
   // Told on stderr after the terminal is given back, when the program ends without
@@ -55,10 +48,6 @@ struct Zmr2 : UiContext {
 // The whole program: start-up, one module, and the start of the next program.
 // Returns the exit status for when no program could be started in its place.
 int RunZmr2(Zmr2& z);
-
-// The module steps of start-up, for tests.
-void ReadSettingsFile(Zmr2& z, std::string_view bytes);
-std::string MakeTodayText(std::string_view dateFormat, const DateTime& now);
 
 // The inventory manager: load, menu, editor, printout, sort, and quit with the save
 // question. Returns when the user has quit it.

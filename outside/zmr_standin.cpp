@@ -1,79 +1,40 @@
 #include "outside/zmr_standin.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "common/files/fileops.h"
+#include "common/files/whole_file.h"
+#include "common/suite/hand_over.h"
+#include "common/suite/tax_codes.h"
 #include "common/ui/ui.h"
 
 namespace karv::standin {
 
 namespace {
 
-constexpr const char* kTitle = " KARV++ 2.0 - MAIN PROGRAM (STAND-IN) ";
-
-// The suite's defaults of the entries shown here (the other entries are not used).
-struct Default {
-  int entry;
-  const char* value;
-};
-constexpr Default kDefaults[] = {
-    {44, "2"}, {62, "MM/DD/YY"},      {63, "12"},           {64, "$"},
-    {65, "."}, {68, "CUSTOMER FILE"}, {69, "INVOICE FILE"},
-};
-
-std::string Trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
-
-int64_t LittleEndian64(const unsigned char* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return static_cast<int64_t>(v);
-}
-
-bool RecordInUse(const unsigned char* rec) {
-  const bool named = std::any_of(rec, rec + 10, [](unsigned char c) { return c != ' ' && c; });
-  if (named) return true;
-  for (int c = 0; c < 12; ++c)
-    if (LittleEndian64(rec + 10 + 8 * c) != 0) return true;
-  return false;
-}
-
-std::string FileBytes(const char* name, bool& found) {
-  std::ifstream in(name, std::ios::binary);
-  found = static_cast<bool>(in);
-  if (!found) return {};
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+const std::string kTitle = " " + std::string(ProgramTitle) + " - MAIN PROGRAM (STAND-IN) ";
 
 // --- The screen ----------------------------------------------------------------------
 
 struct Choice {
   char key;
-  const char* label;   // the letter at its end is written again in white
-  const char* target;  // the program started; none for Q
-  const char* module;  // first line of the hand-over note; empty: none is written
-  const char* shown;   // the name in the loading line
+  const char* label;        // the letter at its end is written again in white
+  const char* target;       // the program started; none for Q
+  std::string_view module;  // first line of the hand-over note; empty: none is written
+  std::string_view shown;   // the name in the loading line
 };
 
 // clang-format off
 constexpr Choice kChoices[] = {
-    {'R', "Reconfigure...... R", kReconfigProgram,  "",              kReconfigProgram},
-    {'I', "Inventory........ I", kInventoryProgram, "INVENTORY",     "INVENTORY"},
-    {'P', "Pack Lists....... P", kInventoryProgram, "PACKLIST",      "PACKLIST"},
-    {'C', "Compress File.... C", kReconfigProgram,  "COMPRESS FILE", "COMPRESS FILE"},
-    {'Q', "Quit To DOS...... Q", nullptr,           "",              ""},
+    {'R', "Reconfigure...... R", kReconfigProgram,  "",               kReconfigProgram},
+    {'I', "Inventory........ I", kInventoryProgram, kInventoryModule, kInventoryModule},
+    {'P', "Pack Lists....... P", kInventoryProgram, kPackListModule,  kPackListModule},
+    {'C', "Compress File.... C", kReconfigProgram,  kCompressRequest, kCompressRequest},
+    {'Q', "Quit To DOS...... Q", nullptr,           "",               ""},
 };
 // clang-format on
 constexpr int kChoiceCol = 51;
@@ -149,17 +110,19 @@ Outcome Start(UiContext& ui, const Choice& c, const SuiteSettings& s) {
     AskYesNoBox(ui, "MISSING FILE - " + target + ":", 15);
     return Outcome::AskAgain;
   }
-  const std::string module = c.module;
+  const std::string_view module = c.module;
   if (!module.empty()) {
-    const std::string note = target == kReconfigProgram ? module + "\r\n" : HandOverText(module, s);
-    if (ReplaceFileBytes(kHandOverFile, note) != 0) {
+    // The reconfigure program reads a request alone; ZMR_2 also takes the settings.
+    const HandOverNote note =
+        target == kReconfigProgram ? HandOverFor(module) : HandOverFor(module, s.table);
+    if (ReplaceFileBytes(kHandOverFile, WriteHandOverText(note)) != 0) {
       BeepError(ui);
       AskYesNoBox(ui, std::string("CANNOT WRITE ") + kHandOverFile + ":", 15);
       return Outcome::AskAgain;
     }
   }
   DrawBox(ui, 7, 15, 11, 66, attr::RedFrame, attr::White);
-  ShowText(ui, std::string(" STANDBY - LOADING \"") + c.shown + "\"", 9, 0, attr::Blinking);
+  ShowText(ui, " STANDBY - LOADING \"" + std::string(c.shown) + "\"", 9, 0, attr::Blinking);
   CursorState& cursor = ui.console().Cursor();
   cursor.row = 25;
   cursor.col = 80;
@@ -187,56 +150,32 @@ const Choice* FindChoice(char key) {
 
 SuiteSettings ParseSettings(std::string_view text) {
   SuiteSettings s;
-  for (const auto& d : kDefaults) s.entry[d.entry] = d.value;
-  int lineNo = 0;
-  size_t pos = 0;
-  while (pos < text.size() && lineNo <= kEntries) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (lineNo >= 1) s.entry[lineNo] = Trimmed(line);
-    ++lineNo;
-    pos = end + 1;
-  }
+  PutDefaults(s.table);
+  ReadSettingsText(text, s.table);
   return s;
 }
 
 SuiteSettings ReadSettings() {
-  bool found = false;
-  const std::string text = FileBytes(kSettingsFile, found);
-  SuiteSettings s = ParseSettings(found ? text : std::string_view());
-  s.found = found;
+  const std::optional<std::string> text = ReadWholeFile(kSettingsFile);
+  SuiteSettings s = ParseSettings(text.value_or(""));
+  s.found = text.has_value();
   return s;
 }
 
 bool CustomerErasePending(const SuiteSettings& s) {
-  return s[68] == "KILL CUSTOMERS";
+  return s[kCustomerOrderEntry] == kKillCustomers;
 }
 bool InvoiceErasePending(const SuiteSettings& s) {
-  return s[69] == "KILL INVOICES";
+  return s[kInvoiceOrderEntry] == kKillInvoices;
 }
 
 int TaxCodesInUse(std::string_view bytes) {
-  if (bytes.size() < kTaxRecordSize) return 0;
-  const size_t records =
-      std::min<size_t>((bytes.size() + kTaxRecordSize / 2) / kTaxRecordSize, kTaxCodes);
-  int inUse = 0;
-  for (size_t k = 0; k < records; ++k) {
-    unsigned char rec[kTaxRecordSize] = {};
-    const size_t at = k * kTaxRecordSize;
-    const size_t n = std::min<size_t>(kTaxRecordSize, bytes.size() - at);
-    std::copy_n(bytes.data() + at, n, rec);
-    if (RecordInUse(rec)) ++inUse;
-  }
-  return inUse;
-}
-
-std::string HandOverText(std::string_view module, const SuiteSettings& s) {
-  std::string text(module);
-  text += "\r\n";
-  for (int n = 62; n <= 65; ++n) text += s[n] + "\r\n";
-  return text;
+  TaxCodeTable table{};
+  ReadTaxCodeImage(bytes, table);  // NULs in names are read as blanks
+  return static_cast<int>(std::count_if(table.begin(), table.end(), [](const TaxCodeRecord& r) {
+    return std::any_of(r.name.begin(), r.name.end(), [](char c) { return c != ' '; }) ||
+           std::any_of(r.rates.begin(), r.rates.end(), [](Fixed4 v) { return v != 0; });
+  }));
 }
 
 int RunStandIn(Machine& machine) {
@@ -244,8 +183,9 @@ int RunStandIn(Machine& machine) {
   std::string allowed;
   for (const auto& c : kChoices) allowed += c.key;
   const SuiteSettings settings = ReadSettings();
-  bool taxFound = false;
-  const int inUse = TaxCodesInUse(FileBytes(kTaxCodeFile, taxFound));
+  const std::optional<std::string> taxCodes = ReadWholeFile(kTaxCodeFile);
+  const bool taxFound = taxCodes.has_value();
+  const int inUse = TaxCodesInUse(taxCodes.value_or(""));
   for (;;) {
     DrawStandIn(ui, settings, taxFound, inUse);
     for (;;) {

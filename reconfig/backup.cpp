@@ -9,6 +9,7 @@
 
 #include "common/files/fileops.h"
 #include "common/files/lzw.h"
+#include "common/text/text.h"
 
 namespace karv {
 
@@ -20,12 +21,9 @@ enum class After { Menu, Leave };
 // Pre: GetChoice (or AskYesNoBox) has just returned. Esc, F1 and F10 leave BackupMenu;
 // every other key goes on.
 bool ExitKeyLeaves(Reconfig& rc) {
-  switch (rc.LastKey) {
-    case lastkey::Esc: return true;
-    case lastkey::F1: rc.Answer = ExtendedKeyText(scan::F1); return true;
-    case lastkey::F10: rc.Answer = ExtendedKeyText(scan::F10); return true;
-    default: return false;
-  }
+  if (!LeavesScreen(rc.LastKey)) return false;
+  if (rc.LastKey != lastkey::Esc) rc.Answer = ExtendedKeyText(static_cast<uint8_t>(-rc.LastKey));
+  return true;
 }
 
 void PlainBeep(Reconfig& rc) {
@@ -236,12 +234,6 @@ void InsuranceRestoreScreen(Reconfig& rc) {
                    },
                    9, attr::Yellow);
   BeepShort(rc);
-}
-
-std::string TwoDigits(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n % 100);
-  return buf;
 }
 
 // "DATA     BAK         4096 12-22-95   9:30a": one line of the listing.

@@ -4,12 +4,11 @@
 #pragma once
 #include <string>
 
+#include "common/suite/names.h"
 #include "reconfig/reconfig.h"
 
 namespace karv {
 
-constexpr const char* kDataFile = "DATA.FIL";
-constexpr const char* kBackupFile = "DATA.BAK";
 constexpr const char* kBackupTemp = "DATA.TMP";
 
 // Main-menu selection 14. Returns after Esc (LastKey -27), F1 or F10 (Answer holds the

@@ -1,18 +1,20 @@
 // Start-up, the main menu of 18 selections, and the launch of the next program.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "common/files/fileops.h"
+#include "common/files/whole_file.h"
+#include "common/suite/hand_over.h"
+#include "common/text/text.h"
 #include "reconfig/menu_dispatch.h"
 #include "reconfig/reconfig.h"
+#include "reconfig/store.h"
 
 namespace karv {
 
 namespace {
-constexpr const char* kHandOverFile = "RUNWHAT.DAT";
 
 struct MenuLabel {
   int number;
@@ -43,26 +45,15 @@ constexpr MenuLabel kLabels[] = {
 };
 // clang-format on
 
-std::string UpperTrimmed(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // The first line of RUNWHAT.DAT, which is then deleted; nothing when there is none.
 // A note that cannot be read holds no request, and it is still deleted when possible.
 std::optional<std::string> TakeHandOverRequest() {
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(kHandOverFile, ec)))
     return std::nullopt;
-  std::string line;
-  if (std::ifstream in{kHandOverFile, std::ios::binary}) {
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  }
+  std::string request = ReadHandOverText(ReadWholeFile(kHandOverFile).value_or("")).Module;
   std::filesystem::remove(kHandOverFile, ec);
-  return line;
+  return request;
 }
 
 // The numeric value of a typed selection, as the menu reads it: blanks skipped, then
@@ -108,25 +99,24 @@ void DrawMainMenu(Reconfig& rc) {
   }
 }
 
-void WriteHandOverFile(const Reconfig& rc, const std::string& module) {
-  std::string note = module + "\r\n";
-  for (int entry : {62, 63, 64, 65}) note += rc.Settings[entry] + "\r\n";
+void WriteHandOverFile(const Reconfig& rc, std::string_view module) {
   // A failure here is not the user's to deal with: ZMR_2 then asks for the module.
-  ReplaceFileBytes(kHandOverFile, note);
+  ReplaceFileBytes(kHandOverFile, WriteHandOverText(HandOverFor(module, rc.Settings)));
 }
 
 enum class LaunchResult { Started, Missing, Failed };
 
-// Saves everything and starts the target in place of this program.
-LaunchResult Launch(Reconfig& rc, const std::string& module) {
+// Saves everything and starts the target in place of this program; module (for ZMR_2)
+// goes into the hand-over note.
+LaunchResult Launch(Reconfig& rc, const std::string& target, std::string_view module = "") {
   Launcher& launcher = rc.machine.launcher;
-  if (!launcher.Exists(rc.LaunchTarget)) {
+  if (!launcher.Exists(target)) {
     BeepShort(rc);
-    AskYesNoBox(rc, "MISSING FILE - " + rc.LaunchTarget + ":", 15);
+    AskYesNoBox(rc, "MISSING FILE - " + target + ":", 15);
     return LaunchResult::Missing;
   }
   DrawBox(rc, 7, 15, 11, 66, attr::RedFrame, attr::White);
-  const std::string shown = module.empty() ? rc.LaunchTarget : module;
+  const std::string shown(module.empty() ? target : module);
   ShowText(rc, " SAVING ALL SETTINGS - LOADING \"" + shown + "\"", 9, 0, attr::Blinking);
   if (!SaveSettings(rc)) {
     // Starting the next program now would lose every change: stay here instead.
@@ -134,16 +124,16 @@ LaunchResult Launch(Reconfig& rc, const std::string& module) {
     AskYesNoBox(rc, "ERROR SAVING SETTINGS - " + std::string(kSettingsFile) + ":", 15);
     return LaunchResult::Failed;
   }
-  if (rc.LaunchTarget == "ZMR_2.EXE") WriteHandOverFile(rc, module);
+  if (target == kInventoryProgram) WriteHandOverFile(rc, module);
   CursorState& cursor = rc.console().Cursor();
   cursor.row = 25;
   cursor.col = 80;
   cursor.visible = false;
   rc.console().Present();
-  const std::string failure = launcher.Start(rc.LaunchTarget);
+  const std::string failure = launcher.Start(target);
   if (failure.empty()) return LaunchResult::Started;
   BeepError(rc);
-  AskYesNoBox(rc, "CANNOT START " + rc.LaunchTarget + " - " + failure + ":", 15);
+  AskYesNoBox(rc, "CANNOT START " + target + " - " + failure + ":", 15);
   return LaunchResult::Failed;
 }
 
@@ -160,16 +150,18 @@ Next Select(Reconfig& rc, const std::string& choice) {
   struct Program {
     const char* choice;
     const char* target;
-    const char* module;
+    std::string_view module;
   };
   static constexpr Program kPrograms[] = {
-      {"1", "ZMR.EXE", ""},   {"2", "ZMR_2.EXE", "INVENTORY"}, {"4", "ZMR_2.EXE", "PACKLIST"},
-      {"5", "TOOLS.EXE", ""}, {"6", "CONVERT.EXE", ""},
+      {"1", kMainProgram, ""},
+      {"2", kInventoryProgram, kInventoryModule},
+      {"4", kInventoryProgram, kPackListModule},
+      {"5", kToolsProgram, ""},
+      {"6", kConvertProgram, ""},
   };
   for (const auto& p : kPrograms) {
     if (choice != p.choice) continue;
-    rc.LaunchTarget = p.target;
-    switch (Launch(rc, p.module)) {
+    switch (Launch(rc, p.target, p.module)) {
       case LaunchResult::Started: return Next::Ended;
       case LaunchResult::Missing: return Next::AskAgain;
       case LaunchResult::Failed: return Next::Redraw;
@@ -184,8 +176,7 @@ Next Select(Reconfig& rc, const std::string& choice) {
   }
   screen(rc);
   if (choice == "18" && rc.LastKey == lastkey::F10) {
-    rc.LaunchTarget = "ZMR.EXE";
-    return Launch(rc, "") == LaunchResult::Started ? Next::Ended : Next::Redraw;
+    return Launch(rc, kMainProgram) == LaunchResult::Started ? Next::Ended : Next::Redraw;
   }
   return Next::Redraw;
 }
@@ -194,7 +185,7 @@ Next Select(Reconfig& rc, const std::string& choice) {
 int RunReconfig(Machine& machine) {
   Reconfig rc(machine);
   if (auto request = TakeHandOverRequest()) {
-    if (UpperTrimmed(*request) == "COMPRESS FILE") {
+    if (UpperAscii(TrimRight(*request)) == kCompressRequest) {
       RunCompressRequest(rc);
       return 0;
     }
@@ -207,8 +198,7 @@ int RunReconfig(Machine& machine) {
       std::string field;
       InputField(rc, field, 2, 20, 59, charclass::Digits, false, attr::White);
       if (rc.LastKey == lastkey::F10) {
-        rc.LaunchTarget = "ZMR.EXE";
-        const LaunchResult r = Launch(rc, "");
+        const LaunchResult r = Launch(rc, kMainProgram);
         if (r == LaunchResult::Started) return 0;
         if (r == LaunchResult::Missing) continue;
         break;
@@ -218,7 +208,6 @@ int RunReconfig(Machine& machine) {
         BeepShort(rc);
         continue;
       }
-      rc.MenuChoice = field;
       const Next next = Select(rc, field);
       if (next == Next::Ended) return 0;
       if (next == Next::Redraw) break;

@@ -3,6 +3,7 @@
 #include "reconfig/backup.h"
 #include "reconfig/erase_menu.h"
 #include "reconfig/numeric_settings.h"
+#include "reconfig/reset_defaults.h"
 #include "reconfig/text_settings.h"
 #include "reconfig/time_date.h"
 

@@ -3,25 +3,16 @@
 #include <array>
 #include <cctype>
 
+#include "common/text/text.h"
+
 namespace karv {
 
 namespace {
 
-std::string_view TrimRight(std::string_view s) {
-  size_t end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
-}
-
-std::string_view Trim(std::string_view s) {
-  s = TrimRight(s);
-  size_t begin = s.find_first_not_of(' ');
-  return begin == std::string_view::npos ? std::string_view() : s.substr(begin);
-}
-
 // The number a text starts with (sign, digits, a decimal point); 0 when it starts with
 // none, so an empty text counts 0. Text after the number is ignored.
-double NumericValue(std::string_view s) {
-  s = Trim(s);
+double NumericValue(std::string_view text) {
+  const std::string s = TrimBlanks(text);
   size_t i = 0;
   double sign = 1;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) sign = s[i++] == '-' ? -1 : 1;
@@ -91,20 +82,20 @@ void DrawScreen(Reconfig& rc) {
 
   ShowText(rc, TrimRight(rc.Settings[12]), 8, kValueCol, attr::White);
   ShowText(rc, TrimRight(rc.Settings[13]), 10, kValueCol, attr::White);
-  ShowText(rc, Trim(rc.Settings[17]), 12, kValueCol, attr::White);
+  ShowText(rc, TrimBlanks(rc.Settings[17]), 12, kValueCol, attr::White);
   ShowText(rc, TrimRight(rc.Settings[64]), 14, kValueCol, attr::White);
   ShowText(rc, TrimRight(rc.Settings[65]), 16, kValueCol, attr::White);
 }
 
 // Edits one field and stores its corrected value.
-void EditField(Reconfig& rc, const NumericField& f, bool clearHint) {
+void EditNumericField(Reconfig& rc, const NumericField& f, bool clearHint) {
   if (clearHint) ClearHintRow(rc);
   ShowText(rc, f.hint, kHintRow, 0, attr::GreyOnBlue);
 
   std::string value(TrimRight(rc.Settings[f.entry]));
   InputField(rc, value, f.width, f.row, kValueCol, f.mask, false, attr::White);
   std::string& entry = rc.Settings[f.entry];
-  entry = f.correct(Trim(value));
+  entry = f.correct(TrimBlanks(value));
   if (f.wipeFirst) FastPrint(rc, "-------", f.row, kValueCol, attr::Yellow);
   FastPrint(rc, entry, f.row, kValueCol, attr::White);
 }
@@ -134,7 +125,7 @@ void NumericSettings(Reconfig& rc) {
   DrawScreen(rc);
   size_t i = 0;
   while (i < kFields.size()) {
-    EditField(rc, kFields[i], i != 0);
+    EditNumericField(rc, kFields[i], i != 0);
     const int key = rc.LastKey;
     if (key == lastkey::F1 || key == lastkey::F10) return;
     if (key == lastkey::Up) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/text.h"
+
 namespace karv {
 
 namespace {
@@ -10,24 +12,11 @@ namespace {
 constexpr std::string_view kReplaceBanner =
     "   CHANGE or DELETE ABOVE TEXT - REPLACE WITH YOUR OWN   ";
 
-std::string TrimRight(std::string_view s) {
-  size_t end = s.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
-}
-
 // Exactly width characters: cut, or padded with pad.
 std::string Fit(std::string_view s, size_t width, char pad) {
   std::string out(s.substr(0, width));
   out.resize(width, pad);
   return out;
-}
-
-// Letters a-z only: the CP437 accented letters keep their case, as the main program
-// compares the stored terms byte for byte.
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 // Runs edit(i) for lines 0 .. count - 1 in the order the exit keys ask for: Up goes
@@ -127,6 +116,8 @@ void TermsEditor(Reconfig& rc) {
     AnswerLeavingKey(rc);
     return;
   }
+  // Letters a-z only: the CP437 accented letters keep their case, as the main program
+  // compares the stored terms byte for byte.
   for (int k = kFirst; k < kFirst + 10; ++k)
     rc.Settings[k] = Fit(UpperAscii(rc.Settings[k]), kWidth, ' ');
 }

@@ -1,33 +1,18 @@
 // Selection 18: date format, clock format, then the system date and time.
 #include "reconfig/time_date.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "common/suite/date_formats.h"
+#include "common/text/text.h"
 #include "common/ui/masked.h"
 
 namespace karv {
 
 namespace {
 
-constexpr int kDateFormatEntry = 62, kClockFormatEntry = 63;
 constexpr uint8_t kFrame = 47;  // bright white on green
-constexpr const char* kDateFormats[] = {"MM/DD/YY", "DD/MM/YY", "YY/MM/DD"};
-
-std::string TwoDigits(int v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", ((v % 100) + 100) % 100);
-  return buf;
-}
-
-// The date with two-digit day, month and year, in the order of the format.
-std::string DateText(const DateTime& t, std::string_view format) {
-  const std::string d = TwoDigits(t.day), m = TwoDigits(t.month), y = TwoDigits(t.year);
-  if (format == "DD/MM/YY") return d + "/" + m + "/" + y;
-  if (format == "YY/MM/DD") return y + "/" + m + "/" + d;
-  return m + "/" + d + "/" + y;
-}
 
 std::string TimeText(const DateTime& t) {
   return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
@@ -83,10 +68,6 @@ bool SetSystemClock(Reconfig& rc, const std::string& date, const std::string& ti
   return clock.SetDate(year, month, day) && clock.SetTime(hms->hour, hms->minute, hms->second);
 }
 
-bool LeavesScreen(int key) {
-  return key == lastkey::F1 || key == lastkey::F10 || key == lastkey::Esc;
-}
-
 void DrawFrame(Reconfig& rc) {
   DrawBox(rc, 5, 16, 15, 64, kFrame, attr::White);
   const std::string bar = char(204) + std::string(46, char(205)) + char(185);
@@ -130,7 +111,7 @@ void TimeDateFormats(Reconfig& rc) {
         const char d =
             AskFormat(rc, 8, "Enter A NUMBER For Your Date Format: ", "123\r", '1', false);
         if (d == 0) return;
-        rc.Settings[kDateFormatEntry] = kDateFormats[d - '1'];
+        rc.Settings[kDateFormatEntry] = std::string(kDateFormats[size_t(d - '1')]);
         step = Step::ClockFormat;
         break;
       }
@@ -148,6 +129,7 @@ void TimeDateFormats(Reconfig& rc) {
         break;
       }
       case Step::Date:
+        // Entry 62 holds one of the formats: the step before has just set it.
         defaultDate = DateText(clock.Now(), rc.Settings[kDateFormatEntry]);
         ShowText(rc, "Enter Today's Date: " + rc.Settings[kDateFormatEntry], 13, 0, attr::White, 1);
         date = defaultDate;

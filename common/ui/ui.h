@@ -49,6 +49,11 @@ struct UiContext {
   Console& console() { return machine.console; }
 };
 
+// The exit keys that leave a screen for its caller: Esc, F1 and F10 (LastKey codes).
+inline bool LeavesScreen(int lastKey) {
+  return lastKey == lastkey::Esc || lastKey == lastkey::F1 || lastKey == lastkey::F10;
+}
+
 // The two-character text of an extended key (code 0, then the scan code), or the
 // one-character text of any other key.
 std::string KeyText(KeyPress k);

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "common/suite/tax_codes.h"
 #include "common/ui/ui.h"
 #include "outside/zmr_standin.h"
 #include "platform/fake/fake_machine.h"
@@ -16,7 +17,7 @@ using test::WriteFileBytes;
 const std::pair<int, int> kShort{100, 1};
 
 // A ZMR.CNF of the title and the given entries (others empty), CR LF line ends.
-std::string Cnf(const std::map<int, std::string>& entries, int count = kEntries) {
+std::string Cnf(const std::map<int, std::string>& entries, int count = SettingsTable::kEntries) {
   std::string text = "KARV++ 2.0\r\n";
   for (int n = 1; n <= count; ++n) {
     auto it = entries.find(n);

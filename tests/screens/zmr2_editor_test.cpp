@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "common/text/text.h"
 #include "invpack/numbers.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/text/text.h"
 #include "invpack/numbers.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
@@ -50,7 +51,7 @@ class Zmr2Print : public ::testing::Test {
   const std::string& printed() const { return fm.printers.printed[1]; }
 
   void Codes(const char* kind) {
-    z.Setting(86) = kind;
+    z.Settings[86] = kind;
     SetupPrinter(z);
     fm.printers.printed[1].clear();
   }

@@ -166,7 +166,7 @@ TEST_F(Zmr2Routines, AskYesNoDrawsARedBoxAndPutsTheScreenBack) {
 }
 
 TEST_F(Zmr2Routines, DotMatrixCodesSendNothing) {
-  z.Setting(86) = "lpt1: = laser";  // the test is exact
+  z.Settings[86] = "lpt1: = laser";  // the test is exact
   SetupPrinter(z);
   EXPECT_EQ(z.Codes.PageEject, "\x0c");
   EXPECT_EQ(z.Codes.NormalPitch, "\x12");
@@ -176,7 +176,7 @@ TEST_F(Zmr2Routines, DotMatrixCodesSendNothing) {
 }
 
 TEST_F(Zmr2Routines, LaserCodesInitialiseThePrinter) {
-  z.Setting(86) = "LPT1: = LASER";
+  z.Settings[86] = "LPT1: = LASER";
   SetupPrinter(z);
   EXPECT_EQ(fm.printers.printed[1],
             "\x1b&l6D\x1b&a66R\x1b&l0E\x1b&kS\x1b(s0P\x1b(10U\x1b"
@@ -189,7 +189,7 @@ TEST_F(Zmr2Routines, LaserCodesInitialiseThePrinter) {
 }
 
 TEST_F(Zmr2Routines, PrinterNotReadyAsksUntilReadyOrGivenUp) {
-  z.Setting(86) = "LPT1: = LASER";
+  z.Settings[86] = "LPT1: = LASER";
   fm.printers.status[1] = printer_status::OutOfPaper | printer_status::Selected;
   con.Type("{Esc}");  // Esc counts as F1: give up, no codes
   SetupPrinter(z);

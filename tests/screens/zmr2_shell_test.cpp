@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "common/suite/date_formats.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
 #include "tests/support/temp_dir.h"
@@ -35,7 +36,7 @@ class Zmr2Shell : public ::testing::Test {
 };
 
 TEST_F(Zmr2Shell, HandOverRunsTheInventoryManagerAndIsDeleted) {
-  WriteFileBytes(kConfigFile, ConfigText());
+  WriteFileBytes(kSettingsFile, ConfigText());
   WriteFileBytes(kHandOverFile, "INVENTORY\r\nDD/MM/YY\r\n24\r\n\x9c\r\n,\r\n");
   fm.clock.now = DateTime{1994, 3, 5, 10, 0, 0, 0};
   con.Type(kQuitNoSave);
@@ -50,15 +51,15 @@ TEST_F(Zmr2Shell, HandOverRunsTheInventoryManagerAndIsDeleted) {
 
 TEST_F(Zmr2Shell, TodayTextFollowsTheDateFormat) {
   const DateTime d{2007, 11, 4, 0, 0, 0, 0};
-  EXPECT_EQ(MakeTodayText("MM/DD/YY", d), "11/04/07");
-  EXPECT_EQ(MakeTodayText("DD/MM/YY", d), "04/11/07");
-  EXPECT_EQ(MakeTodayText("YY/MM/DD", d), "07/11/04");
-  EXPECT_EQ(MakeTodayText("mm/dd/yy", d), "");
-  EXPECT_EQ(MakeTodayText("", d), "");
+  EXPECT_EQ(DateText(d, "MM/DD/YY"), "11/04/07");
+  EXPECT_EQ(DateText(d, "DD/MM/YY"), "04/11/07");
+  EXPECT_EQ(DateText(d, "YY/MM/DD"), "07/11/04");
+  EXPECT_EQ(DateText(d, "mm/dd/yy"), "");
+  EXPECT_EQ(DateText(d, ""), "");
 }
 
 TEST_F(Zmr2Shell, PacklistInLowerCaseGoesToThePackingListModule) {
-  WriteFileBytes(kConfigFile, ConfigText());
+  WriteFileBytes(kSettingsFile, ConfigText());
   HandOver("packlist");
   EXPECT_EQ(RunZmr2(z), 0);
   // The packing-list module is not built yet: it beeps and hands on to the main program.
@@ -68,7 +69,7 @@ TEST_F(Zmr2Shell, PacklistInLowerCaseGoesToThePackingListModule) {
 }
 
 TEST_F(Zmr2Shell, WithoutHandOverTheModuleIsTyped) {
-  WriteFileBytes(kConfigFile, ConfigText());
+  WriteFileBytes(kSettingsFile, ConfigText());
   con.Type("invx{Backspace}entory{Enter}");
   con.Type(kQuitNoSave);
   EXPECT_EQ(RunZmr2(z), 0);
@@ -100,12 +101,12 @@ TEST_F(Zmr2Shell, UnknownModuleNameGoesToTheMainProgram) {
 }
 
 TEST_F(Zmr2Shell, SettingsAreTrimmedAndTheLaserIsPrepared) {
-  WriteFileBytes(kConfigFile, ConfigText(86, "   LPT1: = LASER   "));
+  WriteFileBytes(kSettingsFile, ConfigText(86, "   LPT1: = LASER   "));
   HandOver("PACKLIST");
   RunZmr2(z);
-  EXPECT_EQ(z.Setting(86), "LPT1: = LASER");
-  EXPECT_EQ(z.Setting(1), "ENTRY 1");
-  EXPECT_EQ(z.Setting(100), "ENTRY 100");
+  EXPECT_EQ(z.Settings[86], "LPT1: = LASER");
+  EXPECT_EQ(z.Settings[1], "ENTRY 1");
+  EXPECT_EQ(z.Settings[100], "ENTRY 100");
   EXPECT_EQ(z.Codes.PageEject, "\x1b&l0H");
   EXPECT_EQ(fm.printers.printed[1].substr(0, 6), "\x1b&l6D\x1b");
   EXPECT_EQ(fm.printers.jobsEnded[1], 1);  // the channel is closed before the hand-back
@@ -113,12 +114,12 @@ TEST_F(Zmr2Shell, SettingsAreTrimmedAndTheLaserIsPrepared) {
 
 TEST_F(Zmr2Shell, SettingsFileReading) {
   // LF line ends, commas kept, lines after the 101st not read, short files keep blanks
-  ReadSettingsFile(z, "TITLE\nA, B\n  x  \n");
-  EXPECT_EQ(z.Setting(1), "A, B");
-  EXPECT_EQ(z.Setting(2), "x");
-  EXPECT_EQ(z.Setting(3), "");
-  ReadSettingsFile(z, ConfigText() + "EXTRA\r\n");
-  EXPECT_EQ(z.Setting(100), "ENTRY 100");
+  ReadSettingsText("TITLE\nA, B\n  x  \n", z.Settings);
+  EXPECT_EQ(z.Settings[1], "A, B");
+  EXPECT_EQ(z.Settings[2], "x");
+  EXPECT_EQ(z.Settings[3], "");
+  ReadSettingsText(ConfigText() + "EXTRA\r\n", z.Settings);
+  EXPECT_EQ(z.Settings[100], "ENTRY 100");
 }
 
 TEST_F(Zmr2Shell, MissingSettingsEndsWithAMessageAndNoModule) {
@@ -142,7 +143,7 @@ TEST_F(Zmr2Shell, FailedStartIsReported) {
 }
 
 TEST_F(Zmr2Shell, ShortHandOverKeepsTheDefaults) {
-  WriteFileBytes(kConfigFile, ConfigText());
+  WriteFileBytes(kSettingsFile, ConfigText());
   WriteFileBytes(kHandOverFile, "INVENTORY\r\n");
   con.Type(kQuitNoSave);
   RunZmr2(z);

@@ -3,6 +3,8 @@
 
 #include "platform/fake/fake_machine.h"
 #include "reconfig/reconfig.h"
+#include "reconfig/reset_defaults.h"
+#include "reconfig/store.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {

@@ -105,10 +105,7 @@ TEST(Zmr2Numbers, NumberTextWritesSinglesWithoutBlanks) {
   EXPECT_EQ(NumberText(3.0f), "3");
 }
 
-TEST(Zmr2Numbers, StripAndRemove) {
-  EXPECT_EQ(StripBlanks(std::string("\0\t  ab c \x1f", 10)), "ab c");
-  EXPECT_EQ(StripBlanks("   "), "");
-  EXPECT_EQ(TrimRight("  ab  "), "  ab");
+TEST(Zmr2Numbers, RemoveChars) {
   EXPECT_EQ(RemoveChars("a b:c", "\\ :.,<>/';][=)(*&"), "abc");
   EXPECT_EQ(RemoveChars("1.234.5", "."), "12345");
 }

@@ -1,13 +1,13 @@
-// ZMR.CNF and the table of 100 settings it holds.
+// ZMR.CNF and the table of 100 settings it holds, as every program of the suite reads
+// it: entry n is line n + 1.
 #pragma once
 #include <array>
 #include <string>
 #include <string_view>
 
-namespace karv {
+#include "common/suite/names.h"
 
-constexpr std::string_view ProgramTitle = "KARV++ 2.0";
-constexpr const char* kSettingsFile = "ZMR.CNF";
+namespace karv {
 
 // Entries 1 to 100: the image of ZMR.CNF lines 2 to 101. Every value is CP437 text.
 class SettingsTable {
@@ -23,9 +23,17 @@ class SettingsTable {
 // The default of entries 1 to 87 (entries 88 to 100 have none).
 void PutDefaults(SettingsTable& table);
 // Reads a ZMR.CNF image over the table: line 1 skipped, each further line trimmed of
-// spaces into the next entry, at most 100. Lines end in CR LF or LF.
+// blanks into the next entry, at most 100; entries without a line keep their value.
+// Lines end in CR LF, LF or CR; a ^Z ends the text.
 void ReadSettingsText(std::string_view bytes, SettingsTable& table);
 // The ZMR.CNF image: the title and the 100 entries, each line ended by CR LF.
 std::string WriteSettingsText(const SettingsTable& table);
+
+// The erase orders that travel to the main program in entries 68 and 69.
+constexpr int kCustomerOrderEntry = 68, kInvoiceOrderEntry = 69;
+constexpr std::string_view kNoCustomerOrder = "CUSTOMER FILE";
+constexpr std::string_view kNoInvoiceOrder = "INVOICE FILE";
+constexpr std::string_view kKillCustomers = "KILL CUSTOMERS";
+constexpr std::string_view kKillInvoices = "KILL INVOICES";
 
 }  // namespace karv

@@ -1,6 +1,9 @@
-#include "reconfig/settings.h"
+#include "common/suite/settings_table.h"
 
 #include <cassert>
+
+#include "common/text/dos_lines.h"
+#include "common/text/text.h"
 
 namespace karv {
 
@@ -95,12 +98,6 @@ const char* const kDefaults[87] = {
     "LPT1: = DOT MATRIX",
     "LPT2: = NONE",  // 86-87
 };
-
-std::string_view TrimSpaces(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 }  // namespace
 
 std::string& SettingsTable::operator[](int entry) {
@@ -118,16 +115,12 @@ void PutDefaults(SettingsTable& table) {
 }
 
 void ReadSettingsText(std::string_view bytes, SettingsTable& table) {
-  int line = 0;  // lines read so far; line 1 is the title
-  size_t pos = 0;
-  while (pos < bytes.size() && line <= SettingsTable::kEntries) {
-    size_t end = bytes.find('\n', pos);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view text = bytes.substr(pos, end - pos);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    if (line >= 1) table[line] = std::string(TrimSpaces(text));
-    ++line;
-    pos = end + 1;
+  DosLineReader lines(bytes);
+  lines.Next();  // the title
+  for (int entry = 1; entry <= SettingsTable::kEntries; ++entry) {
+    const auto line = lines.Next();
+    if (!line) break;
+    table[entry] = TrimBlanks(*line);
   }
 }
 

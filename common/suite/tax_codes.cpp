@@ -1,4 +1,4 @@
-#include "reconfig/tax_codes.h"
+#include "common/suite/tax_codes.h"
 
 #include <cstring>
 #include <limits>

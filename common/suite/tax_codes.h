@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/suite/names.h"
+
 namespace karv {
 
-constexpr const char* kTaxCodeFile = "MORETAX.DAT";
 constexpr int kTaxCodes = 96;
 constexpr int kTaxCategories = 12;
 constexpr int kTaxRecordSize = 106;

@@ -1,0 +1,53 @@
+#include "common/suite/hand_over.h"
+
+#include <array>
+
+#include "common/text/dos_lines.h"
+
+namespace karv {
+
+namespace {
+constexpr int kFirstSettingEntry = 62;  // lines 2 to 5 hold entries 62 to 65
+
+template <typename Note>
+auto SettingLines(Note& note) {
+  return std::array{&note.DateFormat, &note.ClockFormat, &note.CurrencySymbol,
+                    &note.FractionSymbol};
+}
+}  // namespace
+
+HandOverNote HandOverFor(std::string_view module) {
+  HandOverNote note;
+  note.Module = module;
+  return note;
+}
+
+HandOverNote HandOverFor(std::string_view module, const SettingsTable& settings) {
+  HandOverNote note = HandOverFor(module);
+  int entry = kFirstSettingEntry;
+  for (auto* line : SettingLines(note)) *line = settings[entry++];
+  return note;
+}
+
+HandOverNote ReadHandOverText(std::string_view bytes) {
+  HandOverNote note;
+  DosLineReader lines(bytes);
+  if (auto first = lines.Next()) note.Module = *first;
+  for (auto* line : SettingLines(note)) {
+    const auto text = lines.Next();
+    if (!text) break;
+    *line = std::string(*text);
+  }
+  return note;
+}
+
+std::string WriteHandOverText(const HandOverNote& note) {
+  std::string out = note.Module + "\r\n";
+  for (const auto* line : SettingLines(note)) {
+    if (!*line) break;
+    out += **line + "\r\n";
+  }
+  return out;
+}
+
+}  // namespace karv

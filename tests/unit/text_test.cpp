@@ -1,0 +1,83 @@
+// The small text helpers and the DOS text-line reader.
+#include "common/text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/text/dos_lines.h"
+
+namespace karv {
+namespace {
+
+// Each trimming rule removes exactly its own characters: the files depend on it.
+TEST(Text, TrimmingRules) {
+  const std::string controls("\0\t  ab c \x1f", 10);
+  struct Case {
+    std::string in, blanks, right, strip;
+  } cases[] = {
+      {"  ab c  ", "ab c", "  ab c", "ab c"},
+      {"   ", "", "", ""},
+      {"", "", "", ""},
+      {controls, controls, controls, "ab c"},
+      {"\tx\t", "\tx\t", "\tx\t", "x"},
+      {"\xff a \xff", "\xff a \xff", "\xff a \xff", "\xff a \xff"},  // 255 is no blank
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrimBlanks(c.in), c.blanks) << '"' << c.in << '"';
+    EXPECT_EQ(TrimRight(c.in), c.right) << '"' << c.in << '"';
+    EXPECT_EQ(StripBlanks(c.in), c.strip) << '"' << c.in << '"';
+  }
+}
+
+TEST(Text, UpperAsciiLeavesCodePage437LettersAlone) {
+  EXPECT_EQ(UpperAscii("net 30 \x81\x87 z{`"), "NET 30 \x81\x87 Z{`");  // ü ç keep their case
+  EXPECT_EQ(UpperAscii('q'), 'Q');
+  EXPECT_EQ(UpperAscii('@'), '@');
+}
+
+TEST(Text, TwoDigits) {
+  const std::pair<int, const char*> cases[] = {{0, "00"},   {7, "07"},    {42, "42"},
+                                               {100, "00"}, {1995, "95"}, {-3, "97"}};
+  for (auto [n, text] : cases) EXPECT_EQ(TwoDigits(n), text) << n;
+}
+
+using Lines = std::vector<std::string_view>;
+
+TEST(DosLines, EveryLineEndAndTheEndOfText) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\n\nb\r\rc", {"a", "", "b", "", "c"}},
+      {"a\n\rb", {"a", "", "b"}},  // LF then CR: two line ends
+      {"last", {"last"}},
+      {"\r\n", {""}},
+      {"a\r\n\x1a"
+       "b\r\n",
+       {"a"}},  // ^Z ends the text
+      {"a\x1a", {"a"}},
+      {"\x1a", {}},
+      {std::string("x\0y\r\n", 5), {std::string_view("x\0y", 3)}},
+      {"  kept  \t\r\n", {"  kept  \t"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DosTextLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(DosLines, ReaderStopsAfterTheLastLine) {
+  DosLineReader reader("one\rtwo");
+  EXPECT_EQ(reader.Next(), "one");
+  EXPECT_EQ(reader.Next(), "two");
+  EXPECT_EQ(reader.Next(), std::nullopt);
+  EXPECT_EQ(reader.Next(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace karv
