@@ -28,11 +28,11 @@ int CharClass(uint8_t ch) {
   return charclass::Punctuation;
 }
 
-// One edit in progress. Positions are 1-based; c runs from 1 to W + 1, and the text
+// One edit of EditLine in progress. Positions are 1-based; c runs from 1 to W + 1, and the text
 // never grows beyond W characters.
-class FieldEditor {
+class LineEditor {
  public:
-  FieldEditor(UiContext& ui, std::string_view text, int mask, bool mustFill, uint8_t attr)
+  LineEditor(UiContext& ui, std::string_view text, int mask, bool mustFill, uint8_t attr)
       : ui_(ui),
         opts_(ui.Options),
         width_(static_cast<int>(text.size())),
@@ -269,7 +269,7 @@ int CheckChars(std::string_view text, int mask) {
 
 int EditLine(UiContext& ui, std::string& text, int& length, int mask, bool mustFill, uint8_t attr) {
   const size_t width = text.size();
-  FieldEditor editor(ui, text, mask, mustFill, attr);
+  LineEditor editor(ui, text, mask, mustFill, attr);
   const int exit = editor.Run(length);
   text = editor.Text();
   length = static_cast<int>(text.size());
