@@ -1,6 +1,7 @@
 // The machine's other devices: speaker, clock, printer ports, drives, program start.
 // Each has a real implementation (platform/real) and a recording fake (platform/fake).
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,8 @@ class Clock {
   virtual bool SetDate(int year, int month, int day) = 0;
   virtual bool SetTime(int hour, int minute, int second) = 0;
   virtual void WaitTicks(int ticks) = 0;
+  // The local date and time of a moment, such as a file's modification time.
+  virtual DateTime LocalTime(std::chrono::system_clock::time_point when) = 0;
 };
 
 // BIOS printer status bits.

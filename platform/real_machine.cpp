@@ -50,6 +50,9 @@ class PresentingClock final : public Clock {
     console_.Present();
     inner_->WaitTicks(ticks);
   }
+  DateTime LocalTime(std::chrono::system_clock::time_point when) override {
+    return inner_->LocalTime(when);
+  }
 
  private:
   std::unique_ptr<Clock> inner_;

@@ -1,15 +1,12 @@
 #include "reconfig/backup.h"
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/files/dir_listing.h"
 #include "common/files/fileops.h"
 #include "common/files/lzw.h"
-#include "common/text/text.h"
 
 namespace karv {
 
@@ -85,6 +82,13 @@ std::optional<char> AskOtherDrive(Reconfig& rc, std::string_view question, Redra
     BeepShort(rc);
     again();
   }
+}
+
+// DATA.BAK on drive d; nothing when the letter stands for no directory.
+std::optional<std::filesystem::path> BackupOnDrive(Reconfig& rc, char d) {
+  const std::optional<std::filesystem::path> root = rc.machine.drives.Root(d);
+  if (!root) return std::nullopt;
+  return *root / kBackupFile;
 }
 
 void Title(Reconfig& rc, int left, int right, std::string_view title) {
@@ -207,8 +211,7 @@ After InsuranceBackup(Reconfig& rc) {
   ShowText(rc, "COMPRESSION COMPLETE - MOVING & RENAMING 'TEMP' FILE TO '" + drive + ":DATA.BAK'",
            21, 0, attr::White, 1);
   ShowNow(rc);
-  const std::optional<std::filesystem::path> target =
-      DrivePath(rc.machine.drives, drive + ":" + kBackupFile);
+  const std::optional<std::filesystem::path> target = BackupOnDrive(rc, *d);
   if (!target || CopyFile(kBackupTemp, *target) != status::Ok) return CopyFailure(rc);
   if (DeleteFile(kBackupTemp) != status::Ok) return CopyFailure(rc);
 
@@ -236,30 +239,6 @@ void InsuranceRestoreScreen(Reconfig& rc) {
   BeepShort(rc);
 }
 
-// "DATA     BAK         4096 12-22-95   9:30a": one line of the listing.
-std::string ListingLine(const FoundFile& f) {
-  std::string name = f.name, ext;
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0 && dot <= 8 && name.size() - dot - 1 <= 3) {
-    ext = name.substr(dot + 1);
-    name.resize(dot);
-  }
-  char line[160];
-  const std::string size = f.directory ? "<DIR>" : std::to_string(f.size);
-  std::snprintf(line, sizeof line, "%-8s %-3s %13s", name.c_str(), ext.c_str(), size.c_str());
-  const auto sys = std::chrono::file_clock::to_sys(f.modified);
-  const std::time_t t = std::chrono::system_clock::to_time_t(
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
-  char when[40];
-  std::snprintf(when, sizeof when, " %s-%s-%s  %2d:%s%c", TwoDigits(tm.tm_mon + 1).c_str(),
-                TwoDigits(tm.tm_mday).c_str(), TwoDigits(tm.tm_year).c_str(), hour12,
-                TwoDigits(tm.tm_min).c_str(), tm.tm_hour < 12 ? 'a' : 'p');
-  return std::string(line) + when;
-}
-
 // What the directory command shows for drive d, printed at the cursor with a pause
 // after every screenful. Hidden files (names starting with a dot) are left out.
 void ShowDirectory(Reconfig& rc, char d) {
@@ -268,7 +247,7 @@ void ShowDirectory(Reconfig& rc, char d) {
   Console& con = rc.console();
   con.TextAttr = attr::White;
   con.Clear(attr::White);
-  int lines = 0;
+  int lines = 0;  // on the screen since the last pause
   auto say = [&](const std::string& text) {
     if (lines == kScreenRows - 2) {
       con.Print("Press any key to continue . . .\r\n");
@@ -279,32 +258,7 @@ void ShowDirectory(Reconfig& rc, char d) {
     ++lines;
   };
   const std::filesystem::path root = rc.machine.drives.Root(d).value_or(".");
-  int st = status::Ok;
-  const std::vector<FoundFile> files = ListDirectory(root, st);
-  say(" Volume in drive " + drive + " has no label");
-  say(" Directory of " + drive + ":\\");
-  say("");
-  if (st != status::Ok) {
-    say("File not found");
-    return;
-  }
-  int count = 0;
-  uint64_t bytes = 0;
-  for (const FoundFile& f : files) {
-    if (f.name.empty() || f.name[0] == '.') continue;
-    say(ListingLine(f));
-    ++count;
-    bytes += f.size;
-  }
-  char total[80];
-  std::snprintf(total, sizeof total, "%9d file(s) %14llu bytes", count,
-                static_cast<unsigned long long>(bytes));
-  say(total);
-  std::error_code ec;
-  const std::filesystem::space_info space = std::filesystem::space(root, ec);
-  std::snprintf(total, sizeof total, "%33llu bytes free",
-                static_cast<unsigned long long>(ec ? 0 : space.available));
-  say(total);
+  for (const std::string& line : DirectoryListing(d, root, rc.machine.clock)) say(line);
 }
 
 After InsuranceRestore(Reconfig& rc) {
@@ -338,8 +292,7 @@ After InsuranceRestore(Reconfig& rc) {
     ShowText(rc, "STANDBY - COPYING 'DATA.BAK' FROM DRIVE " + drive + ":", 21, 0, attr::White, 1);
     ShowNow(rc);
     // The local DATA.BAK is replaced only by a complete copy.
-    const std::optional<std::filesystem::path> source =
-        DrivePath(rc.machine.drives, drive + ":" + kBackupFile);
+    const std::optional<std::filesystem::path> source = BackupOnDrive(rc, *d);
     if (!source || CopyFile(*source, kBackupFile) != status::Ok) return CopyFailure(rc);
     ShowText(rc, "STANDBY - DECOMPRESSING AND RENAMING 'DATA.BAK' TO 'DATA.FIL'", 21, 0,
              attr::White, 1);

@@ -77,6 +77,20 @@ std::string FakeConsole::Dump() const {
   return out;
 }
 
+DateTime FakeClock::LocalTime(std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  const auto day = floor<days>(when);
+  const year_month_day date(day);
+  const hh_mm_ss time(floor<milliseconds>(when - day));
+  return DateTime{int(date.year()),
+                  int(unsigned(date.month())),
+                  int(unsigned(date.day())),
+                  int(time.hours().count()),
+                  int(time.minutes().count()),
+                  int(time.seconds().count()),
+                  int(time.subseconds().count() / 10)};
+}
+
 bool FakeClock::SetDate(int year, int month, int day) {
   if (refuse) return false;
   now.year = year;

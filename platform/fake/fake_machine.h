@@ -69,6 +69,8 @@ class FakeClock : public Clock {
   bool SetDate(int year, int month, int day) override;
   bool SetTime(int hour, int minute, int second) override;
   void WaitTicks(int ticks) override { waited += ticks; }
+  // The moment in UTC, so that a test knows the answer on every machine.
+  DateTime LocalTime(std::chrono::system_clock::time_point when) override;
 
   DateTime now{1995, 12, 25, 9, 30, 0, 0};
   bool refuse = false;            // answer every set with a refusal

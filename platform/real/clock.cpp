@@ -73,15 +73,14 @@ class RealClock : public Clock {
   DateTime Now() override {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm t{};
-    localtime_r(&ts.tv_sec, &t);
-    return DateTime{t.tm_year + 1900,
-                    t.tm_mon + 1,
-                    t.tm_mday,
-                    t.tm_hour,
-                    t.tm_min,
-                    t.tm_sec,
-                    static_cast<int>(ts.tv_nsec / 10'000'000)};
+    return Local(ts.tv_sec, static_cast<int>(ts.tv_nsec / 10'000'000));
+  }
+
+  DateTime LocalTime(std::chrono::system_clock::time_point when) override {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(when);
+    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(when - seconds);
+    return Local(std::chrono::system_clock::to_time_t(seconds),
+                 static_cast<int>(rest.count() / 10));
   }
 
   bool SetDate(int year, int month, int day) override {
@@ -122,6 +121,13 @@ class RealClock : public Clock {
   }
 
  private:
+  static DateTime Local(std::time_t seconds, int hundredths) {
+    std::tm t{};
+    localtime_r(&seconds, &t);
+    return DateTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                    t.tm_min,         t.tm_sec,     hundredths};
+  }
+
   bool refuse_ = false;
 };
 

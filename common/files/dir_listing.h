@@ -1,0 +1,23 @@
+// The listing the DOS directory command shows for a drive, line by line.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/files/fileops.h"
+#include "platform/devices.h"
+
+namespace karv {
+
+// "DATA     BAK         4096 12-22-95   9:30a": name, extension, size (or <DIR>), the
+// date and the time of day of the modification time given.
+std::string ListingLine(const FoundFile& file, const DateTime& modified);
+
+// What "DIR d:*.*" shows for drive d, whose directory is root: the heading, a line per
+// entry (hidden names, starting with a dot, left out), the count and bytes, and the
+// bytes free; "File not found" after the heading when the directory cannot be read.
+// File times are turned into local time by the clock.
+std::vector<std::string> DirectoryListing(char drive, const std::filesystem::path& root,
+                                          Clock& clock);
+
+}  // namespace karv
