@@ -327,14 +327,8 @@ void PrintMenuItem(Zmr2& z) {
   ShowText(z, " PRINTING INVENTORY LIST ", 21, 0, 240);
   ShowText(z, "(Press 'ESC' To Quit Printing)", 23, 0, attr::GreyOnBlue);
   z.console().Cursor().visible = false;
-  z.PrinterFailed = false;
   PrintInventory(z);
   ShowText(z, std::string(30, ' '), 22, 0, attr::GreyOnBlue);
-  // The device could not take the list (a print command that failed, a full disk).
-  if (z.PrinterFailed) {
-    BeepError(z);
-    AskYesNo(z, "PRINTER LPT1: ERROR - THE LIST WAS NOT PRINTED:", 22);
-  }
 }
 
 // False when the save failed and the user is back at the menu with the table kept.

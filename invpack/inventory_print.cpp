@@ -65,14 +65,6 @@ std::string EntryLine(const InventoryEntry& e, int n) {
          FormatUsing("##", e.Category);
 }
 
-// Esc pressed meanwhile stops the printout; other keys are read and dropped.
-bool EscPressed(Zmr2& z) {
-  bool esc = false;
-  while (z.console().KeyWaiting())
-    if (ReadKey(z).ch == 27) esc = true;
-  return esc;
-}
-
 }  // namespace
 
 void PrintInventory(Zmr2& z) {
@@ -87,7 +79,7 @@ void PrintInventory(Zmr2& z) {
       counted = 4;
     }
     p.Text(EntryLine(z.Inventory.Get(n), n)).End();
-    if (EscPressed(z)) break;
+    if (EscTyped(z)) break;  // other keys typed meanwhile are dropped
   }
   EjectPage(z);
   EndPrintJob(z);

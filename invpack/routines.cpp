@@ -150,21 +150,6 @@ class DashedFieldEditor {
   int pos_ = 0;
 };
 
-// PCL: 6 lines per inch, row 66, top margin 0, pitch mode, fixed spacing, the PC-8
-// symbol set, margins cleared, then row 1. ESC stands apart from a following digit,
-// which would otherwise join its hex escape.
-constexpr std::string_view kLaserInit[] = {
-    "\x1b&l6D",
-    "\x1b&a66R",
-    "\x1b&l0E",
-    "\x1b&kS",
-    "\x1b(s0P",
-    "\x1b(10U",
-    "\x1b"
-    "9",
-    "\x1b&a1R",
-};
-
 bool PassedByWaitForKey(uint8_t s) {
   return s == scan::F1 || s == scan::F5 || s == scan::F10 || s == scan::Up || s == scan::PgUp ||
          s == scan::Down || s == scan::PgDn;
@@ -235,15 +220,11 @@ void AskYesNo(Zmr2& z, std::string_view text, int row) {
 }
 
 void PrintBytes(Zmr2& z, std::string_view bytes) {
-  if (bytes.empty()) return;
-  if (!z.machine.printers.Write(1, bytes)) z.PrinterFailed = true;
-  z.PrinterJobPending = true;
+  SendToPrinter(z, z.Printer, bytes);
 }
 
-void EndPrintJob(Zmr2& z) {
-  if (!z.PrinterJobPending) return;
-  if (!z.machine.printers.EndJob(1)) z.PrinterFailed = true;
-  z.PrinterJobPending = false;
+PrintResult EndPrintJob(Zmr2& z) {
+  return FinishPrintJob(z, z.Printer, 22);
 }
 
 void WaitPrinterReady(Zmr2& z) {
@@ -257,17 +238,18 @@ void WaitPrinterReady(Zmr2& z) {
   z.LastKey = 0;
 }
 
+// The laser initialisation waits for the next printout, so that a start-up that prints
+// nothing makes no print job.
 void SetupPrinter(Zmr2& z) {
   if (z.Settings[86] != "LPT1: = LASER") {
-    z.Codes.PageEject = "\x0c";
-    z.Codes.NormalPitch = "\x12";
+    z.Codes = kDotMatrixCodes;
+    HoldForNextJob(z.Printer, "");
     return;
   }
   WaitPrinterReady(z);
   if (z.LastKey == lastkey::F1) return;
-  for (std::string_view code : kLaserInit) PrintBytes(z, code);
-  z.Codes.PageEject = "\x1b&l0H";
-  z.Codes.NormalPitch = "\x1b(s10H";
+  HoldForNextJob(z.Printer, kLaserInit);
+  z.Codes = kLaserCodes;
 }
 
 void EjectPage(Zmr2& z) {

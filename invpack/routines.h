@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/ui/printing.h"
 #include "invpack/zmr2.h"
 
 namespace karv {
@@ -37,13 +38,15 @@ extern const std::string kYesNoKeys;  // "YN" and Enter
 // box is put back.
 void AskYesNo(Zmr2& z, std::string_view text, int row);
 
-// Sends bytes to printer port 1; a refusal sets PrinterFailed.
+// Sends bytes into the print job on port 1 (the held laser initialisation first).
 void PrintBytes(Zmr2& z, std::string_view bytes);
-// Ends the current print job on port 1 when anything was sent.
-void EndPrintJob(Zmr2& z);
+// Ends the print job on port 1: waits while the destination finishes (Esc asks whether
+// to stop it) and tells on row 22 when it failed or was stopped.
+PrintResult EndPrintJob(Zmr2& z);
 // Returns when port 1 is ready or the user gave up (LastKey -59 or -68).
 void WaitPrinterReady(Zmr2& z);
-// Chooses the printer codes from entry 86 and initialises a laser printer.
+// Chooses the printer codes from entry 86; a laser printer's initialisation is held
+// for the next printout.
 void SetupPrinter(Zmr2& z);
 // PageEject, then CR LF.
 void EjectPage(Zmr2& z);

@@ -8,14 +8,11 @@
 
 #include "common/suite/names.h"
 #include "common/suite/settings_table.h"
+#include "common/ui/printing.h"
 #include "common/ui/ui.h"
 #include "invpack/inventory_file.h"
 
 namespace karv {
-
-struct PrinterCodes {
-  std::string PageEject, NormalPitch;
-};
 
 struct Zmr2 : UiContext {
   explicit Zmr2(Machine& m) : UiContext(m) {}
@@ -30,9 +27,8 @@ struct Zmr2 : UiContext {
   // ZMR.CNF as read at start-up; read-only here.
   SettingsTable Settings;
 
-  PrinterCodes Codes;
-  bool PrinterJobPending = false;  // bytes sent to LPT1 since the last end of job
-  bool PrinterFailed = false;      // the device refused bytes of the current job
+  PrinterCodes Codes;      // PageEject and NormalPitch are used here
+  PrinterChannel Printer;  // LPT1
 
   std::string NextProgram = kReconfigProgram;
   InventoryTable Inventory;

@@ -46,15 +46,33 @@ constexpr uint8_t TimeOut = 0x01, IoError = 0x08, Selected = 0x10, OutOfPaper = 
                   Acknowledge = 0x40, NotBusy = 0x80;
 }
 
+// How a print job went: whether the destination took every byte and finished well,
+// and if not, why, in words for the screen. sent counts the bytes the destination has
+// taken so far, of the job's total.
+struct PrintJobState {
+  bool ok = true;
+  std::string error;
+  size_t sent = 0, total = 0;
+};
+
+// A printout reaches a port as one job: its first bytes start the job (the file is
+// opened for appending, the print command is started), its end ends it.
 class Printers {
  public:
   virtual ~Printers() = default;
-  virtual int PortCount() = 0;               // parallel ports present (0-3)
-  virtual uint8_t Status(int port) = 0;      // port 1-3; BIOS status bits
-  // Bytes for the port's current job; false when the destination failed.
+  virtual int PortCount() = 0;           // parallel ports present (0-3)
+  virtual uint8_t Status(int port) = 0;  // port 1-3; BIOS status bits
+  // Adds bytes to the port's job, starting one when none is open. Never waits for a
+  // slow destination: what it cannot take yet stays in the job. False once the job
+  // has failed.
   virtual bool Write(int port, std::string_view bytes) = 0;
-  // Ends the current job (closes the file or pipe); false when the job failed.
-  virtual bool EndJob(int port) = 0;
+  // Ends the job's input and waits up to waitMs for the destination to take the rest
+  // and finish. False while it is still busy (ask again); true when the job is over,
+  // or when there was none. state tells how far it got, busy or not.
+  virtual bool FinishJob(int port, int waitMs, PrintJobState& state) = 0;
+  // Gives up the job: a print command still running is ended. Returns the state at
+  // the end (never ok when bytes were still on their way).
+  virtual PrintJobState AbandonJob(int port) = 0;
 };
 
 class Drives {

@@ -69,9 +69,13 @@ class PresentingPrinters final : public Printers {
     console_.Present();
     return inner_->Write(port, bytes);
   }
-  bool EndJob(int port) override {
+  bool FinishJob(int port, int waitMs, PrintJobState& state) override {
     console_.Present();
-    return inner_->EndJob(port);
+    return inner_->FinishJob(port, waitMs, state);
+  }
+  PrintJobState AbandonJob(int port) override {
+    console_.Present();
+    return inner_->AbandonJob(port);
   }
 
  private:

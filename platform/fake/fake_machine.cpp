@@ -10,21 +10,36 @@ struct NamedKey {
   KeyPress key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", {13, scan::Enter}},       {"Esc", {27, scan::Esc}},
-    {"Tab", {9, scan::Tab}},            {"ShiftTab", {0, scan::Tab}},
-    {"Backspace", {8, scan::Backspace}}, {"F1", {0, scan::F1}},
-    {"F2", {0, scan::F2}},              {"F3", {0, scan::F3}},
-    {"F4", {0, scan::F4}},              {"F5", {0, scan::F5}},
-    {"F6", {0, scan::F6}},              {"F7", {0, scan::F7}},
-    {"F8", {0, scan::F8}},              {"F9", {0, scan::F9}},
-    {"F10", {0, scan::F10}},            {"Up", {0, scan::Up}},
-    {"Down", {0, scan::Down}},          {"Left", {0, scan::Left}},
-    {"Right", {0, scan::Right}},        {"Home", {0, scan::Home}},
-    {"End", {0, scan::End}},            {"PgUp", {0, scan::PgUp}},
-    {"PgDn", {0, scan::PgDn}},          {"Ins", {0, scan::Ins}},
-    {"Del", {0, scan::Del}},            {"CtrlLeft", {0, scan::CtrlLeft}},
-    {"CtrlRight", {0, scan::CtrlRight}}, {"CtrlEnd", {0, scan::CtrlEnd}},
-    {"CtrlPgUp", {0, scan::CtrlPgUp}},  {"CtrlPgDn", {0, scan::CtrlPgDn}},
+    {"Enter", {13, scan::Enter}},
+    {"Esc", {27, scan::Esc}},
+    {"Tab", {9, scan::Tab}},
+    {"ShiftTab", {0, scan::Tab}},
+    {"Backspace", {8, scan::Backspace}},
+    {"F1", {0, scan::F1}},
+    {"F2", {0, scan::F2}},
+    {"F3", {0, scan::F3}},
+    {"F4", {0, scan::F4}},
+    {"F5", {0, scan::F5}},
+    {"F6", {0, scan::F6}},
+    {"F7", {0, scan::F7}},
+    {"F8", {0, scan::F8}},
+    {"F9", {0, scan::F9}},
+    {"F10", {0, scan::F10}},
+    {"Up", {0, scan::Up}},
+    {"Down", {0, scan::Down}},
+    {"Left", {0, scan::Left}},
+    {"Right", {0, scan::Right}},
+    {"Home", {0, scan::Home}},
+    {"End", {0, scan::End}},
+    {"PgUp", {0, scan::PgUp}},
+    {"PgDn", {0, scan::PgDn}},
+    {"Ins", {0, scan::Ins}},
+    {"Del", {0, scan::Del}},
+    {"CtrlLeft", {0, scan::CtrlLeft}},
+    {"CtrlRight", {0, scan::CtrlRight}},
+    {"CtrlEnd", {0, scan::CtrlEnd}},
+    {"CtrlPgUp", {0, scan::CtrlPgUp}},
+    {"CtrlPgDn", {0, scan::CtrlPgDn}},
     {"CtrlHome", {0, scan::CtrlHome}},
 };
 }  // namespace
@@ -114,16 +129,59 @@ uint8_t FakePrinters::Status(int port) {
   return status[port];
 }
 
+FakePrintJob* FakePrinters::Open(int port) {
+  if (port < 1 || port > 3 || port > ports) return nullptr;
+  if (open_[port] < 0) {
+    open_[port] = static_cast<int>(jobs.size());
+    jobs.push_back(FakePrintJob{port});
+    busyLeft_[port] = busyFinishes;
+    busyCount_[port] = 0;
+  }
+  return &jobs[static_cast<size_t>(open_[port])];
+}
+
 bool FakePrinters::Write(int port, std::string_view bytes) {
-  if (fail || port < 1 || port > 3 || port > ports) return false;
-  printed[port] += bytes;
+  FakePrintJob* job = Open(port);
+  if (!job) return false;
+  if (!failWith.empty()) return false;
+  job->bytes += bytes;
+  if (onWrite) onWrite(*job);
   return true;
 }
 
-bool FakePrinters::EndJob(int port) {
-  if (port < 1 || port > 3) return false;
-  ++jobsEnded[port];
-  return !fail;
+bool FakePrinters::FinishJob(int port, int /*waitMs*/, PrintJobState& state) {
+  state = PrintJobState{};
+  if (port < 1 || port > 3 || open_[port] < 0) return true;
+  FakePrintJob& job = jobs[static_cast<size_t>(open_[port])];
+  state.sent = state.total = job.bytes.size();
+  if (!failWith.empty()) {
+    state.ok = false;
+    state.error = failWith;
+    state.sent = 0;
+  } else if (busyLeft_[port] != 0) {
+    if (busyLeft_[port] > 0) --busyLeft_[port];
+    if (++busyCount_[port] > 10000) throw std::runtime_error("a print job never finished");
+    if (onBusy) onBusy();
+    return false;
+  }
+  job.finished = true;
+  open_[port] = -1;
+  return true;
+}
+
+PrintJobState FakePrinters::AbandonJob(int port) {
+  if (port < 1 || port > 3 || open_[port] < 0) return PrintJobState{};
+  FakePrintJob& job = jobs[static_cast<size_t>(open_[port])];
+  job.abandoned = true;
+  open_[port] = -1;
+  return PrintJobState{false, "printing was stopped", job.bytes.size(), job.bytes.size()};
+}
+
+std::string FakePrinters::Printed(int port) const {
+  std::string out;
+  for (const auto& job : jobs)
+    if (job.port == port) out += job.bytes;
+  return out;
 }
 
 std::optional<std::filesystem::path> FakeDrives::Root(char letter) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -73,10 +74,18 @@ class FakeClock : public Clock {
   DateTime LocalTime(std::chrono::system_clock::time_point when) override;
 
   DateTime now{1995, 12, 25, 9, 30, 0, 0};
-  bool refuse = false;            // answer every set with a refusal
+  bool refuse = false;             // answer every set with a refusal
   std::vector<DateTime> setDates;  // what SetDate accepted (date fields only)
   std::vector<DateTime> setTimes;  // what SetTime accepted (time fields only)
   long waited = 0;
+};
+
+// One print job as the fake printer kept it.
+struct FakePrintJob {
+  int port = 1;
+  std::string bytes;       // what the destination received
+  bool finished = false;   // FinishJob saw it end
+  bool abandoned = false;  // AbandonJob stopped it
 };
 
 class FakePrinters : public Printers {
@@ -84,13 +93,28 @@ class FakePrinters : public Printers {
   int PortCount() override { return ports; }
   uint8_t Status(int port) override;
   bool Write(int port, std::string_view bytes) override;
-  bool EndJob(int port) override;
+  bool FinishJob(int port, int waitMs, PrintJobState& state) override;
+  PrintJobState AbandonJob(int port) override;
+
+  // Every byte the port's jobs received, in order.
+  std::string Printed(int port = 1) const;
 
   int ports = 1;
   uint8_t status[4] = {0, 0x90, 0x90, 0x90};  // index 1-3; 0x90 = selected, not busy
-  bool fail = false;                          // every write fails
-  std::string printed[4];                     // bytes per port
-  int jobsEnded[4] = {0, 0, 0, 0};
+  std::string failWith;                       // every job fails at its start with this reason
+  // FinishJob reports busy this many times a job; -1: until the job is abandoned (a
+  // job busy 10000 times throws, so that a test never hangs). onBusy is called each time.
+  int busyFinishes = 0;
+  std::function<void()> onBusy;
+  // Called after each write with the job so far (a test types keys there).
+  std::function<void(const FakePrintJob&)> onWrite;
+  std::vector<FakePrintJob> jobs;  // in the order they started
+
+ private:
+  FakePrintJob* Open(int port);
+  int open_[4] = {-1, -1, -1, -1};  // index into jobs of each port's open job
+  int busyLeft_[4] = {};
+  int busyCount_[4] = {};
 };
 
 class FakeDrives : public Drives {

@@ -79,6 +79,19 @@ constexpr uint8_t kReady = 0x90, kBroken = 0x09, kTimeOut = 0x01;
 const std::string kJob1("\x1b@HELLO\r\n\0\xff", 11);
 const std::string kJob2 = "\x0c";
 
+// Ends the port's job, waiting as long as it takes (at most 20 s); the state at its end.
+PrintJobState Finish(Printers& printers, int port) {
+  PrintJobState state;
+  for (int i = 0; i < 200; ++i)
+    if (printers.FinishJob(port, 100, state)) return state;
+  ADD_FAILURE() << "the job on port " << port << " did not finish";
+  return printers.AbandonJob(port);
+}
+
+bool Ended(Printers& printers, int port) {
+  return Finish(printers, port).ok;
+}
+
 TEST(RealPrinters, NothingSetMeansLpt1PrintsToLpt1PrnAlone) {
   TempDir dir;
   ScopedEnv env({});
@@ -89,9 +102,12 @@ TEST(RealPrinters, NothingSetMeansLpt1PrintsToLpt1PrnAlone) {
   EXPECT_FALSE(fs::exists("LPT1.PRN")) << "asking for the status creates nothing";
 
   EXPECT_TRUE(printers->Write(1, kJob1));
-  EXPECT_TRUE(printers->EndJob(1));
+  const PrintJobState state = Finish(*printers, 1);
+  EXPECT_TRUE(state.ok);
+  EXPECT_EQ(state.sent, kJob1.size());
+  EXPECT_EQ(state.total, kJob1.size());
   EXPECT_FALSE(printers->Write(2, "x"));
-  EXPECT_FALSE(printers->EndJob(2));
+  EXPECT_FALSE(Ended(*printers, 2));
   EXPECT_EQ(ReadFileBytes(dir.path() / "LPT1.PRN"), kJob1);
 }
 
@@ -109,31 +125,50 @@ TEST(RealPrinters, FilePortsAppendEachJob) {
     EXPECT_EQ(printers->Status(port), kReady) << port;
     EXPECT_TRUE(printers->Write(port, kJob1.substr(0, 4)));
     EXPECT_TRUE(printers->Write(port, kJob1.substr(4)));
-    EXPECT_TRUE(printers->EndJob(port));
+    EXPECT_TRUE(Ended(*printers, port));
     EXPECT_TRUE(printers->Write(port, kJob2));
-    EXPECT_TRUE(printers->EndJob(port));
+    EXPECT_TRUE(Ended(*printers, port));
   }
   EXPECT_EQ(ReadFileBytes(dir.path() / "two.prn"), "OLD" + kJob1 + kJob2);
   EXPECT_EQ(ReadFileBytes(dir.path() / "three.prn"), kJob1 + kJob2);
   EXPECT_EQ(printers->Status(1), kReady) << "LPT1 keeps its default file";
 }
 
-TEST(RealPrinters, DestinationsThatCannotBeOpenedFailTheJob) {
+TEST(RealPrinters, DestinationsThatCannotBeOpenedFailTheJobWithTheReason) {
   TempDir dir;
   fs::create_directory("adir");
+  const std::string device = (dir.path() / "no-such-device").string();
   ScopedEnv env({{"KARV_LPT1", "file:missing/out.prn"},
                  {"KARV_LPT2", "adir"},
-                 {"KARV_LPT3", "device:" + (dir.path() / "no-such-device").string()}});
+                 {"KARV_LPT3", "device:" + device}});
   auto printers = MakePrinters();
+  const std::string reasons[] = {
+      "cannot open " + (dir.path() / "missing/out.prn").string() + ": No such file or directory",
+      "cannot open " + (dir.path() / "adir").string() + ": Is a directory",
+      "cannot open " + device + ": No such file or directory",
+  };
   for (int port : {1, 2, 3}) {
     EXPECT_EQ(printers->Status(port), kBroken) << port;
     EXPECT_FALSE(printers->Write(port, kJob1)) << port;
     EXPECT_FALSE(printers->Write(port, kJob2)) << port;
-    EXPECT_FALSE(printers->EndJob(port)) << port;
-    EXPECT_TRUE(printers->EndJob(port)) << port << ": no job open any more";
+    const PrintJobState state = Finish(*printers, port);
+    EXPECT_FALSE(state.ok) << port;
+    EXPECT_EQ(state.error, reasons[port - 1]);
+    EXPECT_EQ(state.sent, 0u);
+    EXPECT_EQ(state.total, kJob1.size() + kJob2.size());
+    EXPECT_TRUE(Ended(*printers, port)) << port << ": no job open any more";
   }
   EXPECT_FALSE(fs::exists("missing"));
-  EXPECT_FALSE(fs::exists(dir.path() / "no-such-device"));
+  EXPECT_FALSE(fs::exists(device));
+}
+
+TEST(RealPrinters, FifoWithoutReaderFailsInsteadOfWaiting) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  ScopedEnv env({{"KARV_LPT1", "fifo"}});
+  auto printers = MakePrinters();
+  EXPECT_FALSE(printers->Write(1, kJob1));
+  EXPECT_NE(Finish(*printers, 1).error.find("No such device or address"), std::string::npos);
 }
 
 TEST(RealPrinters, DeviceWithoutPrinterStatusCountsAsReady) {
@@ -143,20 +178,24 @@ TEST(RealPrinters, DeviceWithoutPrinterStatusCountsAsReady) {
   EXPECT_EQ(printers->Status(1), kReady);
   EXPECT_TRUE(printers->Write(1, kJob1));
   EXPECT_EQ(printers->Status(1), kReady);
-  EXPECT_TRUE(printers->EndJob(1));
+  EXPECT_TRUE(Ended(*printers, 1));
 }
 
 TEST(RealPrinters, CommandReceivesTheJobOnItsStandardInput) {
   TempDir dir;
-  // Blanks separate the words; no shell sees the text, so ';' is a plain byte.
-  ScopedEnv env({{"KARV_LPT1", "command:dd  of=job;1.bin\tstatus=none"}});
+  // Words split as a shell splits them, but no shell sees the text: ';' and '$' are
+  // plain bytes, and quotes make one word of "job 1;$x.bin".
+  ScopedEnv env({{"KARV_LPT1", "command:dd  of='job 1;$x.bin'\tstatus=none"},
+                 {"KARV_LPT2", R"(command:sh -c "cat > \"two words.bin\"")"}});
   auto printers = MakePrinters();
   EXPECT_EQ(printers->Status(1), kReady);
-  EXPECT_TRUE(printers->Write(1, kJob1));
-  EXPECT_TRUE(printers->Write(1, kJob2));
-  EXPECT_TRUE(printers->EndJob(1));
-  EXPECT_EQ(ReadFileBytes("job;1.bin"), kJob1 + kJob2);
-  EXPECT_FALSE(fs::exists("1.bin"));
+  for (int port : {1, 2}) {
+    EXPECT_TRUE(printers->Write(port, kJob1));
+    EXPECT_TRUE(printers->Write(port, kJob2));
+    EXPECT_TRUE(Ended(*printers, port));
+  }
+  EXPECT_EQ(ReadFileBytes("job 1;$x.bin"), kJob1 + kJob2);
+  EXPECT_EQ(ReadFileBytes("two words.bin"), kJob1 + kJob2);
 }
 
 TEST(RealPrinters, CommandFailuresAreReportedAndNeverKillTheProgram) {
@@ -168,19 +207,59 @@ TEST(RealPrinters, CommandFailuresAreReportedAndNeverKillTheProgram) {
   const std::string big(1 << 20, 'x');  // more than a pipe holds: the write meets a closed pipe
 
   EXPECT_EQ(printers->Status(1), kReady);
-  EXPECT_FALSE(printers->Write(1, big));
-  EXPECT_FALSE(printers->EndJob(1));
+  printers->Write(1, big);
+  EXPECT_EQ(Finish(*printers, 1).error, "false exited with status 1");
 
   EXPECT_TRUE(printers->Write(2, kJob1)) << "grep reads everything, then exits 1";
-  EXPECT_FALSE(printers->EndJob(2));
+  const PrintJobState grep = Finish(*printers, 2);
+  EXPECT_EQ(grep.error, "grep exited with status 1");
+  EXPECT_EQ(grep.sent, kJob1.size());
 
   EXPECT_EQ(printers->Status(3), kBroken);
   EXPECT_FALSE(printers->Write(3, kJob1));
-  EXPECT_FALSE(printers->EndJob(3));
+  EXPECT_EQ(Finish(*printers, 3).error,
+            "cannot start karv-no-such-program: No such file or directory");
 
   struct sigaction now {};
   sigaction(SIGPIPE, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL) << "SIGPIPE handling is put back after the write";
+}
+
+TEST(RealPrinters, CommandLineThatCannotBeSplitIsReported) {
+  TempDir dir;
+  ScopedEnv env({{"KARV_LPT1", "command:lp -d 'office"}, {"KARV_LPT2", "command:  "}});
+  auto printers = MakePrinters();
+  EXPECT_EQ(printers->Status(1), kBroken);
+  EXPECT_FALSE(printers->Write(1, kJob1));
+  EXPECT_EQ(Finish(*printers, 1).error, "a ' quote in the command is not closed");
+  EXPECT_FALSE(printers->Write(2, kJob1));
+  EXPECT_EQ(Finish(*printers, 2).error, "no print command is given");
+}
+
+// A command that reads slowly gets the whole job while the program goes on; one that
+// never reads or never ends is stopped when the job is abandoned.
+TEST(RealPrinters, SlowCommandsNeverHoldTheProgram) {
+  TempDir dir;
+  ScopedEnv env({{"KARV_LPT1", "command:sh -c 'sleep 0.3; exec cat > slow.bin'"},
+                 {"KARV_LPT2", "command:sleep 60"}});
+  auto printers = MakePrinters();
+  const std::string big(1 << 20, 'y');
+  for (int port : {1, 2}) {
+    EXPECT_TRUE(printers->Write(port, big)) << port;
+    PrintJobState state;
+    EXPECT_FALSE(printers->FinishJob(port, 0, state)) << port << ": still busy";
+    EXPECT_EQ(state.total, big.size());
+    EXPECT_LT(state.sent, big.size());
+  }
+  EXPECT_TRUE(Ended(*printers, 1));
+  EXPECT_EQ(ReadFileBytes("slow.bin"), big);
+
+  const PrintJobState stopped = printers->AbandonJob(2);
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_EQ(stopped.error, "printing was stopped");
+  EXPECT_LT(stopped.sent, big.size());
+  EXPECT_TRUE(Ended(*printers, 2)) << "no job open any more";
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "no child left behind";
 }
 
 // ---- drives --------------------------------------------------------------------

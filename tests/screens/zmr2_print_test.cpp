@@ -48,12 +48,11 @@ class Zmr2Print : public ::testing::Test {
   FakeMachine fm;
   Zmr2 z{fm.machine};
   FakeConsole& con = fm.console;
-  const std::string& printed() const { return fm.printers.printed[1]; }
+  std::string printed() const { return fm.printers.Printed(1); }
 
   void Codes(const char* kind) {
     z.Settings[86] = kind;
     SetupPrinter(z);
-    fm.printers.printed[1].clear();
   }
 };
 
@@ -75,14 +74,21 @@ TEST_F(Zmr2Print, OneHundredElevenEntriesMakeTwoPages) {
   expected += "\x0c\r\n";
   EXPECT_EQ(printed(), expected);
   EXPECT_EQ(ItemLine(111).size(), 77u + 2);
-  EXPECT_EQ(fm.printers.jobsEnded[1], 1);
+  ASSERT_EQ(fm.printers.jobs.size(), 1u);
+  EXPECT_TRUE(fm.printers.jobs[0].finished);
 }
 
+// The initialisation made by the set-up goes out with the first printout, in its job.
 TEST_F(Zmr2Print, LaserCodesShiftTheHeadingAndEject) {
   Codes("LPT1: = LASER");
+  EXPECT_TRUE(fm.printers.jobs.empty());
   z.Inventory.Set(1, Item(1));
   PrintInventory(z);
-  EXPECT_EQ(printed(), Heading("\x1b(s10H") + ItemLine(1) + "\x1b&l0H\r\n");
+  PrintInventory(z);
+  const std::string list = Heading("\x1b(s10H") + ItemLine(1) + "\x1b&l0H\r\n";
+  ASSERT_EQ(fm.printers.jobs.size(), 2u);
+  EXPECT_EQ(fm.printers.jobs[0].bytes, kLaserInit + list);
+  EXPECT_EQ(fm.printers.jobs[1].bytes, list);
 }
 
 TEST_F(Zmr2Print, EmptyListPrintsTheHeadingAlone) {
@@ -100,10 +106,10 @@ TEST_F(Zmr2Print, EscStopsAfterTheCurrentLineOtherKeysAreDropped) {
                            ItemLine(5) + "\x0c\r\n");
   EXPECT_EQ(con.KeysLeft(), 0u);
 
-  fm.printers.printed[1].clear();
   con.Type("{Esc}");
   PrintInventory(z);
-  EXPECT_EQ(printed(), Heading("\x12") + ItemLine(1) + "\x0c\r\n");
+  ASSERT_EQ(fm.printers.jobs.size(), 2u);
+  EXPECT_EQ(fm.printers.jobs[1].bytes, Heading("\x12") + ItemLine(1) + "\x0c\r\n");
 }
 
 TEST_F(Zmr2Print, AnyStoredBytesPrint) {
@@ -165,16 +171,66 @@ TEST_F(Zmr2PrintMenu, MenuPrintsOnlyWhenTheQuestionIsNotEscaped) {
   con.Type("p{Enter}");
   EXPECT_THROW(InventoryManager(z), KeysExhausted);
   EXPECT_EQ(printed(), Heading("\x12") + "\x0c\r\n");
-  EXPECT_EQ(fm.printers.jobsEnded[1], 1);
+  ASSERT_EQ(fm.printers.jobs.size(), 1u);
+  EXPECT_TRUE(fm.printers.jobs[0].finished);
 }
 
-TEST_F(Zmr2PrintMenu, FailedPrintingIsReported) {
+TEST_F(Zmr2PrintMenu, FailedPrintingIsReportedWithTheReason) {
   Codes("");
-  fm.printers.fail = true;
+  fm.printers.failWith = "lp exited with status 1";
   con.Type("p{Enter}");
   EXPECT_THROW(InventoryManager(z), KeysExhausted);
-  EXPECT_NE(con.Row(22).find("PRINTER LPT1: ERROR - THE LIST WAS NOT PRINTED:"), std::string::npos);
+  EXPECT_NE(con.Dump().find("PRINTER LPT1: ERROR - THE LIST WAS NOT PRINTED"), std::string::npos)
+      << con.Dump();
+  EXPECT_NE(con.Dump().find("lp exited with status 1"), std::string::npos);
   EXPECT_EQ(fm.speaker.tones.back(), std::make_pair(55, 5));
+}
+
+// Esc, Esc and "e" typed while a slow print command runs: the first Esc stops the list
+// between lines, the others are dropped, and the menu waits for a fresh key.
+TEST_F(Zmr2PrintMenu, KeysTypedWhilePrintingAnswerNothing) {
+  Codes("");
+  InventoryTable list;
+  for (int n = 1; n <= 5; ++n) list.Set(n, Item(n));
+  ASSERT_EQ(SaveInventory(list), 0);
+  fm.printers.busyFinishes = 3;
+  fm.printers.onWrite = [&](const FakePrintJob& job) {
+    if (job.bytes.find("ITEM 1-") != std::string::npos && con.KeysLeft() == 0 &&
+        job.bytes.find("ITEM 2-") == std::string::npos)
+      con.Type("{Esc}{Esc}e");
+  };
+  con.Type("p{Enter}");
+  EXPECT_THROW(InventoryManager(z), KeysExhausted);
+  EXPECT_EQ(printed(), Heading("\x12") + ItemLine(1) + "\x0c\r\n");
+  EXPECT_EQ(con.Dump().find("SAVE ENTRIES"), std::string::npos) << con.Dump();
+  EXPECT_NE(con.Row(16).find("Enter The First 'LETTER' Of Your Selection"), std::string::npos);
+}
+
+// A print command that never ends: the program keeps watching, Esc asks, Y stops it,
+// and the screen says how much was sent.
+TEST_F(Zmr2PrintMenu, StuckPrintCommandIsStoppedAfterAsking) {
+  Codes("");
+  fm.printers.busyFinishes = -1;
+  int polls = 0;
+  fm.printers.onBusy = [&] {
+    ++polls;
+    if (polls == 1) con.Type("{Esc}");
+    if (polls == 3) {
+      EXPECT_NE(con.Dump().find("STOP PRINTING? (Y/N):"), std::string::npos) << con.Dump();
+      con.Type("x{Esc}");  // x beeps; Esc says no and the watch goes on
+    }
+    if (polls == 5) con.Type("{Esc}");
+    if (polls == 6) con.Type("y");
+  };
+  con.Type("p{Enter}");
+  EXPECT_THROW(InventoryManager(z), KeysExhausted);
+  ASSERT_EQ(fm.printers.jobs.size(), 1u);
+  EXPECT_TRUE(fm.printers.jobs[0].abandoned);
+  const size_t bytes = (Heading("\x12") + "\x0c\r\n").size();
+  const std::string told = "PRINTER LPT1: PRINTING STOPPED - " + std::to_string(bytes) + " OF " +
+                           std::to_string(bytes) + " BYTES WERE SENT";
+  EXPECT_NE(con.Dump().find(told), std::string::npos) << con.Dump();
+  EXPECT_GE(polls, 6);
 }
 
 }  // namespace

@@ -170,22 +170,25 @@ TEST_F(Zmr2Routines, DotMatrixCodesSendNothing) {
   SetupPrinter(z);
   EXPECT_EQ(z.Codes.PageEject, "\x0c");
   EXPECT_EQ(z.Codes.NormalPitch, "\x12");
-  EXPECT_EQ(fm.printers.printed[1], "");
+  EXPECT_TRUE(fm.printers.jobs.empty());
   EjectPage(z);
-  EXPECT_EQ(fm.printers.printed[1], "\x0c\r\n");
+  EXPECT_EQ(fm.printers.Printed(), "\x0c\r\n");
 }
 
 TEST_F(Zmr2Routines, LaserCodesInitialiseThePrinter) {
   z.Settings[86] = "LPT1: = LASER";
   SetupPrinter(z);
-  EXPECT_EQ(fm.printers.printed[1],
-            "\x1b&l6D\x1b&a66R\x1b&l0E\x1b&kS\x1b(s0P\x1b(10U\x1b"
-            "9"
-            "\x1b&a1R");
-  EXPECT_EQ(fm.printers.printed[1].substr(fm.printers.printed[1].size() - 5),
-            std::string({27, 38, 97, 49, 82}));
+  EXPECT_TRUE(fm.printers.jobs.empty()) << "held for the next printout";
   EXPECT_EQ(z.Codes.PageEject, "\x1b&l0H");
   EXPECT_EQ(z.Codes.NormalPitch, "\x1b(s10H");
+  EjectPage(z);
+  ASSERT_EQ(fm.printers.jobs.size(), 1u);
+  const std::string init =
+      "\x1b&l6D\x1b&a66R\x1b&l0E\x1b&kS\x1b(s0P\x1b(10U\x1b"
+      "9"
+      "\x1b&a1R";
+  EXPECT_EQ(init.size(), 37u);
+  EXPECT_EQ(fm.printers.jobs[0].bytes, init + "\x1b&l0H\r\n");
 }
 
 TEST_F(Zmr2Routines, PrinterNotReadyAsksUntilReadyOrGivenUp) {
@@ -194,7 +197,7 @@ TEST_F(Zmr2Routines, PrinterNotReadyAsksUntilReadyOrGivenUp) {
   con.Type("{Esc}");  // Esc counts as F1: give up, no codes
   SetupPrinter(z);
   EXPECT_EQ(z.LastKey, -59);
-  EXPECT_EQ(fm.printers.printed[1], "");
+  EXPECT_EQ(z.Printer.held, "");
   EXPECT_EQ(z.Codes.PageEject, "");
   ASSERT_GE(fm.speaker.tones.size(), 2u);
   EXPECT_EQ(fm.speaker.tones[0], std::make_pair(75, 4));
@@ -205,7 +208,7 @@ TEST_F(Zmr2Routines, PrinterNotReadyAsksUntilReadyOrGivenUp) {
   SetupPrinter(z);
   EXPECT_EQ(z.LastKey, -68);
   EXPECT_EQ(z.Codes.PageEject, "\x1b&l0H");
-  EXPECT_EQ(fm.printers.printed[1].substr(0, 5), "\x1b&l6D");
+  EXPECT_EQ(z.Printer.held.substr(0, 5), "\x1b&l6D");
 
   fm.printers.status[1] = 0;  // not selected
   con.Type("Y");

@@ -108,8 +108,9 @@ TEST_F(Zmr2Shell, SettingsAreTrimmedAndTheLaserIsPrepared) {
   EXPECT_EQ(z.Settings[1], "ENTRY 1");
   EXPECT_EQ(z.Settings[100], "ENTRY 100");
   EXPECT_EQ(z.Codes.PageEject, "\x1b&l0H");
-  EXPECT_EQ(fm.printers.printed[1].substr(0, 6), "\x1b&l6D\x1b");
-  EXPECT_EQ(fm.printers.jobsEnded[1], 1);  // the channel is closed before the hand-back
+  // The initialisation waits for a printout; a run that prints nothing makes no job.
+  EXPECT_EQ(z.Printer.held.substr(0, 6), "\x1b&l6D\x1b");
+  EXPECT_TRUE(fm.printers.jobs.empty());
 }
 
 TEST_F(Zmr2Shell, SettingsFileReading) {
@@ -127,7 +128,7 @@ TEST_F(Zmr2Shell, MissingSettingsEndsWithAMessageAndNoModule) {
   con.Type("y");
   EXPECT_EQ(RunZmr2(z), 2);
   EXPECT_TRUE(fm.launcher.started.empty());
-  EXPECT_EQ(fm.printers.printed[1], "");
+  EXPECT_TRUE(fm.printers.jobs.empty());
   EXPECT_NE(z.ExitMessage.find("ZMR.CNF"), std::string::npos);
   EXPECT_EQ(fm.speaker.tones.front(), std::make_pair(75, 4));
   EXPECT_FALSE(std::filesystem::exists(kInventoryFile));

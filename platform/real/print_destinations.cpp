@@ -1,0 +1,321 @@
+#include "platform/real/print_destinations.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/real/command_words.h"
+
+extern char** environ;
+
+namespace karv {
+
+namespace {
+
+using printer_status::kBroken;
+using printer_status::kReady;
+
+std::string Reason(const std::string& what, int err) {
+  return what + ": " + std::strerror(err);
+}
+
+std::string Absolute(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  auto p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.string();
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Whether posix_spawnp would find the program.
+bool FoundOnPath(const std::string& program) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return IsExecutableFile(program);
+  const char* env = std::getenv("PATH");
+  const std::string path = env ? env : "/bin:/usr/bin";
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find(':', start), path.size());
+    const std::string dir = end > start ? path.substr(start, end - start) : ".";
+    if (IsExecutableFile(dir + "/" + program)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Whether a file can be opened for appending, without creating it.
+bool CanAppend(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode) && access(path.c_str(), W_OK) == 0;
+  const auto dir = std::filesystem::path(path).parent_path();
+  const std::string d = dir.empty() ? "." : dir.string();
+  return stat(d.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(d.c_str(), W_OK | X_OK) == 0;
+}
+
+// The BIOS status byte from the port's status register as LPGETSTATUS gives it: the
+// BIOS inverts the acknowledge and error lines and keeps the top five bits.
+uint8_t StatusOfDevice(int fd) {
+  int reg = 0;
+  if (ioctl(fd, LPGETSTATUS, &reg) == 0) return static_cast<uint8_t>((reg ^ 0x48) & 0xF8);
+  // Not a printer port (a pipe, /dev/null): writable is all it can tell.
+  return (errno == ENOTTY || errno == EINVAL) ? kReady : kBroken;
+}
+
+// A write that takes what fits now: 0 when the descriptor is full.
+long WriteSome(int fd, std::string_view bytes) {
+  for (;;) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;
+  }
+}
+
+// A file or a device: the job is one opening of it. Non-blocking, so that a FIFO with
+// no reader or a printer that is off line fails or waits without holding the program.
+class OpenedDestination : public PrintDestination {
+ public:
+  OpenedDestination(std::string path, int flags) : path_(std::move(path)), flags_(flags) {}
+  ~OpenedDestination() override { Abandon(); }
+
+  bool Open(std::string& error) override {
+    fd_ = open(path_.c_str(), flags_ | O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd_ < 0) error = Reason("cannot open " + path_, errno);
+    return fd_ >= 0;
+  }
+  long Take(std::string_view bytes, std::string& error) override {
+    const long n = WriteSome(fd_, bytes);
+    if (n < 0) error = Reason("cannot write to " + path_, errno);
+    return n;
+  }
+  int WaitFd() const override { return fd_; }
+  void CloseInput() override {
+    if (fd_ >= 0 && close(fd_) != 0) closeError_ = errno;
+    fd_ = -1;
+  }
+  bool Finished(bool& ok, std::string& error) override {
+    ok = closeError_ == 0;
+    if (!ok) error = Reason("cannot write to " + path_, closeError_);
+    closeError_ = 0;
+    return true;
+  }
+  void Abandon() override {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ protected:
+  std::string path_;
+  int flags_;
+  int fd_ = -1;
+  int closeError_ = 0;
+};
+
+class FileDestination final : public OpenedDestination {
+ public:
+  explicit FileDestination(const std::string& path)
+      : OpenedDestination(Absolute(path), O_APPEND | O_CREAT) {}
+  uint8_t IdleStatus() override { return CanAppend(path_) ? kReady : kBroken; }
+};
+
+class DeviceDestination final : public OpenedDestination {
+ public:
+  explicit DeviceDestination(const std::string& path) : OpenedDestination(path, 0) {}
+  uint8_t IdleStatus() override {
+    // Non-blocking, so that the parallel-port driver answers even when the printer is off.
+    const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return kBroken;
+    const uint8_t status = StatusOfDevice(fd);
+    close(fd);
+    return status;
+  }
+  uint8_t JobStatus() override { return fd_ >= 0 ? StatusOfDevice(fd_) : kReady; }
+};
+
+// A reader that went away must fail the write, not end this program.
+class SigpipeIgnored {
+ public:
+  SigpipeIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &old_);
+  }
+  ~SigpipeIgnored() { sigaction(SIGPIPE, &old_, nullptr); }
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+ private:
+  struct sigaction old_ {};
+};
+
+// Starts argv with its standard input reading from a pipe whose writing end comes
+// back in *fd (non-blocking); its output goes to /dev/null so that it cannot write over
+// the screen. Returns 0 or the error number of the failed start.
+int SpawnReader(const std::vector<std::string>& args, pid_t* pid, int* fd) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return errno;
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+  // The child starts with default signal handling and nothing blocked, whatever this
+  // program ignores or blocks while it runs.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD}) {
+    sigaddset(&defaults, sig);
+  }
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  const int rc = posix_spawnp(pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+  if (rc != 0) {
+    close(fds[1]);
+    return rc;
+  }
+  fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  *fd = fds[1];
+  return 0;
+}
+
+std::string HowItEnded(const std::string& program, int status) {
+  if (WIFEXITED(status))
+    return program + " exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status))
+    return program + " was ended by signal " + std::to_string(WTERMSIG(status));
+  return program + " ended abnormally";
+}
+
+class CommandDestination final : public PrintDestination {
+ public:
+  explicit CommandDestination(const std::string& line) {
+    CommandWords split = SplitCommandWords(line);
+    argv_ = std::move(split.words);
+    setupError_ = !split.error.empty() ? split.error
+                  : argv_.empty()      ? std::string("no print command is given")
+                                       : std::string();
+  }
+  ~CommandDestination() override {
+    // A job left running when the program ends goes on printing on its own.
+    if (fd_ >= 0) close(fd_);
+  }
+
+  uint8_t IdleStatus() override {
+    return setupError_.empty() && FoundOnPath(argv_[0]) ? kReady : kBroken;
+  }
+  bool Open(std::string& error) override {
+    if (!setupError_.empty()) {
+      error = setupError_;
+      return false;
+    }
+    const int err = SpawnReader(argv_, &pid_, &fd_);
+    if (err != 0) error = Reason("cannot start " + argv_[0], err);
+    return err == 0;
+  }
+  long Take(std::string_view bytes, std::string& error) override {
+    SigpipeIgnored guard;
+    const long n = WriteSome(fd_, bytes);
+    if (n < 0) {
+      error = errno == EPIPE ? argv_[0] + " stopped reading before the end of the job"
+                             : Reason("cannot write to " + argv_[0], errno);
+    }
+    return n;
+  }
+  int WaitFd() const override { return fd_; }
+  void CloseInput() override {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  bool Finished(bool& ok, std::string& error) override {
+    if (pid_ <= 0) return ok = true;
+    int status = 0;
+    pid_t r;
+    do {
+      r = waitpid(pid_, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return false;
+    pid_ = -1;
+    ok = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ok)
+      error = r > 0 ? HowItEnded(argv_[0], status) : Reason("waiting for " + argv_[0], errno);
+    return true;
+  }
+  void Abandon() override {
+    CloseInput();
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    // A program that does not end on SIGTERM within a second is killed.
+    for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) poll(nullptr, 0, 10);
+    if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+
+ private:
+  std::vector<std::string> argv_;
+  std::string setupError_;
+  int fd_ = -1;
+  pid_t pid_ = -1;
+};
+
+// The kinds of destination, by the prefix of their setting. A setting without a known
+// prefix is the path of a file.
+struct DestinationKind {
+  std::string_view prefix;
+  std::unique_ptr<PrintDestination> (*make)(const std::string& rest);
+};
+
+template <typename D>
+std::unique_ptr<PrintDestination> Make(const std::string& rest) {
+  return std::make_unique<D>(rest);
+}
+
+constexpr DestinationKind kKinds[] = {
+    {"file:", Make<FileDestination>},
+    {"device:", Make<DeviceDestination>},
+    {"command:", Make<CommandDestination>},
+};
+
+}  // namespace
+
+std::unique_ptr<PrintDestination> MakeDestination(const std::string& setting) {
+  for (const auto& kind : kKinds)
+    if (setting.rfind(kind.prefix, 0) == 0) return kind.make(setting.substr(kind.prefix.size()));
+  return Make<FileDestination>(setting);
+}
+
+}  // namespace karv
