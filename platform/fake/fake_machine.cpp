@@ -9,39 +9,26 @@ struct NamedKey {
   const char* name;
   KeyPress key;
 };
+// clang-format off
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", {13, scan::Enter}},
-    {"Esc", {27, scan::Esc}},
-    {"Tab", {9, scan::Tab}},
-    {"ShiftTab", {0, scan::Tab}},
-    {"Backspace", {8, scan::Backspace}},
-    {"F1", {0, scan::F1}},
-    {"F2", {0, scan::F2}},
-    {"F3", {0, scan::F3}},
-    {"F4", {0, scan::F4}},
-    {"F5", {0, scan::F5}},
-    {"F6", {0, scan::F6}},
-    {"F7", {0, scan::F7}},
-    {"F8", {0, scan::F8}},
-    {"F9", {0, scan::F9}},
-    {"F10", {0, scan::F10}},
-    {"Up", {0, scan::Up}},
-    {"Down", {0, scan::Down}},
-    {"Left", {0, scan::Left}},
-    {"Right", {0, scan::Right}},
-    {"Home", {0, scan::Home}},
-    {"End", {0, scan::End}},
-    {"PgUp", {0, scan::PgUp}},
-    {"PgDn", {0, scan::PgDn}},
-    {"Ins", {0, scan::Ins}},
-    {"Del", {0, scan::Del}},
-    {"CtrlLeft", {0, scan::CtrlLeft}},
-    {"CtrlRight", {0, scan::CtrlRight}},
-    {"CtrlEnd", {0, scan::CtrlEnd}},
-    {"CtrlPgUp", {0, scan::CtrlPgUp}},
-    {"CtrlPgDn", {0, scan::CtrlPgDn}},
+    {"Enter", {13, scan::Enter}},       {"Esc", {27, scan::Esc}},
+    {"Tab", {9, scan::Tab}},            {"ShiftTab", {0, scan::Tab}},
+    {"Backspace", {8, scan::Backspace}}, {"F1", {0, scan::F1}},
+    {"F2", {0, scan::F2}},              {"F3", {0, scan::F3}},
+    {"F4", {0, scan::F4}},              {"F5", {0, scan::F5}},
+    {"F6", {0, scan::F6}},              {"F7", {0, scan::F7}},
+    {"F8", {0, scan::F8}},              {"F9", {0, scan::F9}},
+    {"F10", {0, scan::F10}},            {"Up", {0, scan::Up}},
+    {"Down", {0, scan::Down}},          {"Left", {0, scan::Left}},
+    {"Right", {0, scan::Right}},        {"Home", {0, scan::Home}},
+    {"End", {0, scan::End}},            {"PgUp", {0, scan::PgUp}},
+    {"PgDn", {0, scan::PgDn}},          {"Ins", {0, scan::Ins}},
+    {"Del", {0, scan::Del}},            {"CtrlLeft", {0, scan::CtrlLeft}},
+    {"CtrlRight", {0, scan::CtrlRight}}, {"CtrlEnd", {0, scan::CtrlEnd}},
+    {"CtrlPgUp", {0, scan::CtrlPgUp}},  {"CtrlPgDn", {0, scan::CtrlPgDn}},
     {"CtrlHome", {0, scan::CtrlHome}},
 };
+// clang-format on
 }  // namespace
 
 KeyPress KeyByName(std::string_view name) {
