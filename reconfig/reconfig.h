@@ -3,6 +3,7 @@
 
 #include "common/suite/settings_table.h"
 #include "common/suite/tax_codes.h"
+#include "common/ui/printing.h"
 #include "common/ui/ui.h"
 
 namespace karv {
@@ -12,6 +13,9 @@ struct Reconfig : UiContext {
   SettingsTable Settings;
   TaxCodeTable TaxCodes{};  // zero-filled at start-up
   bool settingsLoaded = false;
+  PrinterCodes Codes;      // empty until SetupPrinter finds a known printer kind
+  int PrinterNumber = 0;   // the port WaitPrinterReady tests; 0: none
+  PrinterChannel Printer;  // LPT1, where both printouts go
 };
 
 // The program: start-up, the main menu and its selections; returns the exit status

@@ -120,7 +120,7 @@ FakePrintJob* FakePrinters::Open(int port) {
   if (port < 1 || port > 3 || port > ports) return nullptr;
   if (open_[port] < 0) {
     open_[port] = static_cast<int>(jobs.size());
-    jobs.push_back(FakePrintJob{port});
+    jobs.emplace_back().port = port;
     busyLeft_[port] = busyFinishes;
     busyCount_[port] = 0;
   }

@@ -1,0 +1,138 @@
+#include "reconfig/settings_list.h"
+
+#include <string>
+
+#include "reconfig/printer_setup.h"
+
+namespace karv {
+
+namespace {
+
+const std::string kDashLine = "     " + std::string(70, '-');
+constexpr const char* kHeadingLine =
+    "     NAME OF SETTING                         :     CURRENT SETTING";
+
+std::string TrimRight(const std::string& s) {
+  const size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? "" : s.substr(0, end + 1);
+}
+
+std::string TrimLeft(const std::string& s) {
+  const size_t begin = s.find_first_not_of(' ');
+  return begin == std::string::npos ? "" : s.substr(begin);
+}
+
+std::string Two(int v) {
+  return std::string{char('0' + v / 10 % 10), char('0' + v % 10)};
+}
+
+// The system date as month-day-year, whatever the configured date format.
+std::string TodayLine(Reconfig& rc) {
+  const DateTime now = rc.machine.clock.Now();
+  std::string year = std::to_string(now.year);
+  if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
+  return std::string(9, ' ') + "LIST OF CURRENT PROGRAM SETTINGS FOR KARV PLUS(+) " +
+         Two(now.month) + "-" + Two(now.day) + "-" + year;
+}
+
+std::string FillerOrBlank(const std::string& s) {
+  return TrimRight(s).empty() ? "BLANK SPACE" : s;
+}
+
+void Heading(Reconfig& rc) {
+  PrintLine(rc, kDashLine);
+  PrintLine(rc, kHeadingLine);
+  PrintLine(rc, kDashLine);
+  PrintLine(rc, "");
+}
+
+// Labels of 47 characters ("#10" has one dot fewer than "#1").
+std::string Numbered(const char* label, int n, int width) {
+  std::string s = "     " + std::string(label) + std::to_string(n) + " ";
+  s.resize(static_cast<size_t>(width) - 2, '.');
+  return s + ": ";
+}
+
+void PageOne(Reconfig& rc) {
+  const SettingsTable& S = rc.Settings;
+  PrintLine(rc, rc.Codes.NormalPitch);
+  PrintLine(rc, "");
+  PrintLine(rc, TodayLine(rc));
+  PrintLine(rc, "");
+  Heading(rc);
+  for (int n = 1; n <= 11; ++n) PrintLine(rc, Numbered("SALE CATEGORY #", n, 47) + TrimRight(S[n]));
+  PrintLine(rc, Numbered("SALE CATEGORY #", 12, 47) + TrimRight(S[57]));
+  PrintLine(rc, "");
+  PrintLine(rc, "     STARTING CUSTOMER ID NUMBER ............: " + TrimLeft(S[12]));
+  PrintLine(rc, "     STARTING INVOICE ID NUMBER .............: " + TrimLeft(S[13]));
+  PrintLine(rc, "     COPIES OF PRINTED INVOICES .............: " + S[17]);
+  PrintLine(rc, "");
+  for (int n = 1; n <= 12; ++n) {
+    // "#1.." to "#9..", then "#10." to "#12.": 48 characters.
+    std::string label = "     PRIMARY SALES TAX % ON SALE CATEGORY #" + std::to_string(n);
+    label.resize(46, '.');
+    PrintLine(rc, label + ": " + TrimRight(S[71 + n]));
+  }
+  PrintLine(rc, "     PRIMARY SALES TAX % ON SECONDARY TAX.....: " + TrimRight(S[84]));
+  PrintLine(rc, "");
+  for (int n = 1; n <= 10; ++n) PrintLine(rc, Numbered("TERMS & CONDITIONS #", n, 47) + S[17 + n]);
+  PrintLine(rc, "");
+  PrintLine(rc, "     PRINTED OUTPUT WILL BE SENT TO..........: " + S[70]);
+  PrintLine(rc, "     HORIZONTAL LINE CHARACTER ..............: " + S[14]);
+  PrintLine(rc, "     LEFT FILLER CHARACTER ..................: " + FillerOrBlank(S[15]));
+  PrintLine(rc, "     RIGHT FILLER CHARACTER .................: " + FillerOrBlank(S[16]));
+  EjectPage(rc);
+}
+
+void PageTwo(Reconfig& rc) {
+  const SettingsTable& S = rc.Settings;
+  Heading(rc);
+  PrintLine(rc, "     USE KARV PLUS(+) LETTERHEADS (Yes/No)...: " + S[28]);
+  PrintLine(rc, "     USE DOUBLE WIDE PRINT ON PAGE HEADINGS..: " + S[58]);
+  PrintLine(rc, "     STARTING LINE# - FOR PRINTED INVOICE ...: " + S[29]);
+  PrintLine(rc, "     AUTO-CENTER THE 5 INVOICE COMMENT LINES.: " + S[59]);
+  PrintLine(rc, "     PRINT CUSTOMER's TELEPHONE ON INVOICES..: " + S[85]);
+  PrintLine(rc, "     ADDRESS TAB POSITION - WINDOW ENVELOPES.: " + S[30]);
+  PrintLine(rc, "");
+  PrintLine(rc, "     FORMFEEDS (Use A Simulated FormFeed?)...: " + S[66]);
+  PrintLine(rc, "     LENGTH OF PRINTED PAGE IN LINESPACES....: " + S[67]);
+  PrintLine(rc, "");
+  PrintLine(rc, std::string(18, ' ') + "*** LAST LINE TO BE PRINTED ON INVOICE ***");
+  PrintLine(rc, S[31]);
+  PrintLine(rc, "");
+  for (int n = 1; n <= 6; ++n)
+    PrintLine(rc, "     HEADING LINE #" + std::to_string(n) + " ....: " + S[31 + n]);
+  PrintLine(rc, "");
+  for (int n = 1; n <= 6; ++n)
+    PrintLine(rc, "     FOOTER LINE #" + std::to_string(n) + " .....: " + S[37 + n]);
+  PrintLine(rc, "");
+  // The pound and yen signs are CP437 156 and 157.
+  PrintLine(rc,
+            "     CURRENCY SYMBOL.....: " + S[64] + "   ($, \x9c, \x9d, Etc.    ? = No Symbol)");
+  PrintLine(rc, "     FRACTION SYMBOL.....: " + S[65] + "   (Dec/Comma = 1,111.11 or 1.111,11)");
+  PrintLine(rc, "");
+  PrintLine(rc, "     DATE FORMAT.........: " + S[62] + "   (YY/MM/DD, DD/MM/YY, MM/DD/YY)");
+  PrintLine(rc, "     12 OR 24 HOUR CLOCK.: " + S[63] + "   (eg:  1:16pm  OR  13:16)");
+  EjectPage(rc);
+}
+
+}  // namespace
+
+void PrintSettingsList(Reconfig& rc) {
+  BeepShort(rc);
+  MessageBar(rc, " HIT 'ENTER' WHEN PRINTER IS READY...");
+  // Only Enter is taken, but Esc and the other exit keys end the wait too: the list is
+  // printed whatever ended it.
+  GetChoice(rc, "\r");
+  MessageBar(rc, " PRINTING CURRENT PROGRAM SETTINGS");
+  rc.console().Cursor().visible = false;
+  if (!SetupPrinter(rc)) {
+    ShowNotPrinted(rc, "The printer was not ready.", 12);
+    return;
+  }
+  PageOne(rc);
+  PageTwo(rc);
+  FinishPrintJob(rc, rc.Printer, 12);
+}
+
+}  // namespace karv
