@@ -31,14 +31,27 @@ std::string SentText(const PrintJobState& s) {
   return std::to_string(s.sent) + " OF " + std::to_string(s.total) + " BYTES WERE SENT";
 }
 
+// Lines longer than the box are broken at a blank (a long path where it must).
+std::vector<std::string> Wrapped(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (std::string l : lines) {
+    while (l.size() > kBoxText) {
+      size_t cut = l.rfind(' ', kBoxText);
+      if (cut == std::string::npos || cut == 0) cut = kBoxText;
+      out.push_back(l.substr(0, cut));
+      l.erase(0, l[cut] == ' ' ? cut + 1 : cut);
+    }
+    out.push_back(l);
+  }
+  return out;
+}
+
 // A red box of centred lines from `row` down (its frame one row above and below),
 // kept on the screen; the caller puts back what it covered.
 SavedRect DrawNotice(UiContext& ui, std::vector<std::string> lines, int row) {
+  lines = Wrapped(lines);
   size_t width = 0;
-  for (auto& l : lines) {
-    if (l.size() > kBoxText) l.resize(kBoxText);
-    width = std::max(width, l.size());
-  }
+  for (const auto& l : lines) width = std::max(width, l.size());
   const int n = static_cast<int>(lines.size());
   row = std::min(row, kScreenRows - n);
   const int textCol = CentreColumn(static_cast<int>(width));
