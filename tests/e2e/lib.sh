@@ -27,8 +27,11 @@ e2e_cleanup() {
 e2e_env="KARV_CLOCK=refuse KARV_SOUND=off"
 
 tm() { tmux -L "$sock" -f "$priv/tmux.conf" "$@"; }
-# Starts a command line in the pane "run", in $work.
-e2e_start() { tm new-session -d -s run -x 80 -y 25 -c "$work" "env $e2e_env KARV_LPT1=file:$work/LPT1.PRN $*"; }
+# Starts a command line in the pane "run", in $work; e2e_respawn starts another in the
+# same pane, ending what runs there.
+e2e_command() { echo "env $e2e_env KARV_LPT1=file:$work/LPT1.PRN $*"; }
+e2e_start() { tm new-session -d -s run -x 80 -y 25 -c "$work" "$(e2e_command "$@")"; }
+e2e_respawn() { tm respawn-pane -k -t run -c "$work" "$(e2e_command "$@")"; }
 screen() { tm capture-pane -p -t run; }
 keys() { tm send-keys -t run "$@"; }
 typed() { tm send-keys -t run -l "$1"; }

@@ -24,9 +24,9 @@ before=$(md5sum <"$work/INVNTORY.DAT")
 hand_over() { printf 'INVENTORY\r\nMM/DD/YY\r\n12\r\n$\r\n.\r\n' >"$work/RUNWHAT.DAT"; }
 menu_prompt="Enter The First 'LETTER' Of Your Selection: (E/P/S/Q):"
 
-start_printing() {  # the print command line
+start_printing() {  # the print command line, and e2e_start or e2e_respawn
   hand_over
-  e2e_start "KARV_LPT1='command:$1' ./ZMR_2.EXE"
+  "$2" "KARV_LPT1='command:$1' ./ZMR_2.EXE"
   wait_for "$menu_prompt"
   keys p
   wait_for "Hit 'ENTER' When Your Printer Is Ready..."
@@ -35,7 +35,7 @@ start_printing() {  # the print command line
 }
 
 # --- A command that takes 4 s -----------------------------------------------------------
-start_printing "sleep 4"
+start_printing "sleep 4" e2e_start
 keys Escape
 wait_for "STOP PRINTING? (Y/N):"
 keys Escape
@@ -47,10 +47,9 @@ screen | grep -qF "Wholesale  MkUp" && fail "the e opened the editor"
 screen | grep -qF "SAVE ENTRIES" && fail "a key answered the save question"
 screen | grep -qF "ERROR" && fail "the job was reported as failed"
 [ "$(md5sum <"$work/INVNTORY.DAT")" = "$before" ] || fail "INVNTORY.DAT changed"
-tm kill-server
 
 # --- A command that never ends ----------------------------------------------------------
-start_printing "sleep 987"
+start_printing "sleep 987" e2e_respawn
 keys Escape
 wait_for "STOP PRINTING? (Y/N):"
 keys y
