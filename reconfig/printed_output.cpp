@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/text/text.h"
+
 namespace karv {
 
 namespace {
@@ -104,12 +106,6 @@ int DigitsValue(const std::string& text) {
   for (char c : text)
     if (c >= '0' && c <= '9' && v < 1000) v = v * 10 + (c - '0');
   return v;
-}
-
-std::string TrimBlanks(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 void PageLengthScreen(Reconfig& rc) {
@@ -325,8 +321,7 @@ void LastLineScreen(Reconfig& rc) {
                    11, attr::Yellow);
   std::string& line = rc.Settings[31];
   InputField(rc, line, 79, 20, 1, charclass::All, false, attr::Yellow);
-  const size_t end = line.find_last_not_of(' ');
-  line.resize(end == std::string::npos ? 0 : end + 1);
+  line = TrimRight(line);
 }
 
 }  // namespace

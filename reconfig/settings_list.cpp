@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/text/text.h"
 #include "reconfig/printer_setup.h"
 
 namespace karv {
@@ -12,18 +13,9 @@ const std::string kDashLine = "     " + std::string(70, '-');
 constexpr const char* kHeadingLine =
     "     NAME OF SETTING                         :     CURRENT SETTING";
 
-std::string TrimRight(const std::string& s) {
-  const size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? "" : s.substr(0, end + 1);
-}
-
 std::string TrimLeft(const std::string& s) {
   const size_t begin = s.find_first_not_of(' ');
   return begin == std::string::npos ? "" : s.substr(begin);
-}
-
-std::string Two(int v) {
-  return std::string{char('0' + v / 10 % 10), char('0' + v % 10)};
 }
 
 // The system date as month-day-year, whatever the configured date format.
@@ -32,7 +24,7 @@ std::string TodayLine(Reconfig& rc) {
   std::string year = std::to_string(now.year);
   if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
   return std::string(9, ' ') + "LIST OF CURRENT PROGRAM SETTINGS FOR KARV PLUS(+) " +
-         Two(now.month) + "-" + Two(now.day) + "-" + year;
+         TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + year;
 }
 
 std::string FillerOrBlank(const std::string& s) {
