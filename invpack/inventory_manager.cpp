@@ -21,12 +21,6 @@ constexpr double kWholesaleLimit = 99999.9921875;
 constexpr double kMarkUpLimit = 9.99;
 constexpr int kCategoryLimit = 10;
 
-// White on blue (a light-blue border on the PC); text at the cursor in yellow on black.
-void ClearBlue(Zmr2& z) {
-  z.console().Clear(attr::WhiteOnBlue);
-  z.console().TextAttr = attr::Yellow;
-}
-
 // After EditField, whose Esc is its own code: Esc, F1 and F10 leave the editor.
 bool LeavesEditor(int key) {
   return key == fieldexit::Esc || LeavesScreen(key);
@@ -66,7 +60,7 @@ class Editor {
   int Row() const { return e_ - Top() + kFirstRow; }
 
   void DrawScreen() {
-    ClearBlue(z_);
+    ClearScreenBlue(z_);
     DrawBox(z_, 1, 20, 3, 60, attr::CyanFrame, attr::White);
     ShowText(z_, kTitle, 2, 0, attr::White);
     DrawBox(z_, 5, 3, 23, 78, attr::CyanFrame, attr::White);
@@ -302,7 +296,7 @@ class Editor {
 // --- The menu ------------------------------------------------------------------------
 
 void DrawTitle(Zmr2& z) {
-  ClearBlue(z);
+  ClearScreenBlue(z);
   DrawBox(z, 2, 20, 4, 60, attr::CyanFrame, attr::White);
   ShowText(z, kTitle, 3, 0, attr::White);
 }
@@ -331,10 +325,7 @@ void PrintMenuItem(Zmr2& z) {
   PrintInventory(z);
   ShowText(z, std::string(30, ' '), 22, 0, attr::GreyOnBlue);
   // The device could not take the list (a print command that failed, a full disk).
-  if (z.PrinterFailed) {
-    BeepError(z);
-    AskYesNo(z, "PRINTER LPT1: ERROR - THE LIST WAS NOT PRINTED:", 22);
-  }
+  if (z.PrinterFailed) ReportPrinterFailure(z, 22);
 }
 
 // False when the save failed and the user is back at the menu with the table kept.

@@ -8,6 +8,13 @@
 
 namespace karv {
 
+// White on blue, with later text at the cursor in yellow on black.
+void ClearScreenBlue(Zmr2& z);
+
+// Waits up to ticks, or until a key is typed, which ends the wait and is dropped so
+// that it answers nothing unseen.
+void PauseForKey(Zmr2& z, int ticks);
+
 // Character classes of EditField.
 namespace fieldclass {
 constexpr int Letters = 1, Digits = 2, Punctuation = 4, High = 16, Blank = 32;
@@ -37,6 +44,13 @@ extern const std::string kYesNoKeys;  // "YN" and Enter
 // box is put back.
 void AskYesNo(Zmr2& z, std::string_view text, int row);
 
+// For a question whose answer saves, drops, deletes or clears: Y and Enter say yes,
+// N and Esc say no, and any other key beeps and is asked again. WaitForKey with "YN"
+// and Enter; true for yes.
+bool WaitForYesNo(Zmr2& z);
+// The question box of AskYesNo answered through WaitForYesNo.
+bool ConfirmYesNo(Zmr2& z, std::string_view text, int row);
+
 // Sends bytes to printer port 1; a refusal sets PrinterFailed.
 void PrintBytes(Zmr2& z, std::string_view bytes);
 // Ends the current print job on port 1 when anything was sent.
@@ -47,5 +61,8 @@ void WaitPrinterReady(Zmr2& z);
 void SetupPrinter(Zmr2& z);
 // PageEject, then CR LF.
 void EjectPage(Zmr2& z);
+// The error sound and a box saying the printout did not reach the printer, when the
+// device refused bytes of it (a print command that failed, a full disk).
+void ReportPrinterFailure(Zmr2& z, int row);
 
 }  // namespace karv
