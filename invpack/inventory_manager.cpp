@@ -341,13 +341,7 @@ bool Quit(Zmr2& z) {
       return false;
     }
   }
-  DrawBox(z, 21, 14, 23, 66, attr::RedFrame, attr::White);
-  ShowText(z, "STANDBY" + std::string(32, ' ') + "STANDBY", 22, 0, attr::Blinking);
-  ShowText(z, "LOADING RECONFIGURE MODULE", 22, 0, attr::White);
-  CursorState& c = z.console().Cursor();
-  c.row = 25;
-  c.col = 80;
-  c.visible = false;
+  ShowStandby(z, 22, 14, 66, 32, "LOADING RECONFIGURE MODULE");
   return true;
 }
 

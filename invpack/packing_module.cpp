@@ -184,13 +184,7 @@ bool Quit(Zmr2& z, PackingModule& m) {
   if (ConfirmYesNo(z, " QUIT - SAVE ANY CHANGES IN THIS PACKING LIST FILE? (Y/N):", 17) &&
       !Save(z, m))
     return false;
-  DrawBox(z, 22, 17, 24, 63, attr::RedFrame, attr::White);
-  ShowText(z, "STANDBY" + std::string(26, ' ') + "STANDBY", 23, 0, attr::Blinking);
-  ShowText(z, "LOADING MAIN PROGRAM", 23, 0, attr::White);
-  CursorState& c = z.console().Cursor();
-  c.row = 25;
-  c.col = 80;
-  c.visible = false;
+  ShowStandby(z, 23, 17, 63, 26, "LOADING MAIN PROGRAM");
   return true;
 }
 

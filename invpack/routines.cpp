@@ -184,6 +184,17 @@ void ClearScreenBlue(Zmr2& z) {
   z.console().TextAttr = attr::Yellow;
 }
 
+void ShowStandby(Zmr2& z, int row, int left, int right, int gap, std::string_view loading) {
+  DrawBox(z, row - 1, left, row + 1, right, attr::RedFrame, attr::White);
+  ShowText(z, "STANDBY" + std::string(static_cast<size_t>(gap), ' ') + "STANDBY", row, 0,
+           attr::Blinking);
+  ShowText(z, loading, row, 0, attr::White);
+  CursorState& c = z.console().Cursor();
+  c.row = 25;
+  c.col = 80;
+  c.visible = false;
+}
+
 void PauseForKey(Zmr2& z, int ticks) {
   for (int i = 0; i < ticks; ++i) {
     if (z.console().KeyWaiting()) {

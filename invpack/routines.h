@@ -11,6 +11,11 @@ namespace karv {
 // White on blue, with later text at the cursor in yellow on black.
 void ClearScreenBlue(Zmr2& z);
 
+// The red box (row - 1, left, row + 1, right) shown while control passes to the next
+// program: "STANDBY", gap blanks and "STANDBY" blinking, the loading text over the
+// blanks, the cursor hidden at the bottom right.
+void ShowStandby(Zmr2& z, int row, int left, int right, int gap, std::string_view loading);
+
 // Waits up to ticks, or until a key is typed, which ends the wait and is dropped so
 // that it answers nothing unseen.
 void PauseForKey(Zmr2& z, int ticks);

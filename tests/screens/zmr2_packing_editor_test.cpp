@@ -7,18 +7,12 @@
 #include "invpack/numbers.h"
 #include "invpack/packing.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/packing_line.h"
 
 namespace karv {
 namespace {
 
-PackingLine Line(const std::string& desc, float q = 0, int32_t price = 0, int32_t total = 0) {
-  PackingLine l;
-  l.Quantity = q;
-  l.Description = desc + std::string(36 - desc.size(), ' ');
-  l.Price = price;
-  l.Total = total;
-  return l;
-}
+using test::PackLine;
 
 std::string Repeat(const std::string& keys, int times) {
   std::string s;
@@ -46,7 +40,7 @@ class Zmr2PackingEditor : public ::testing::Test {
     }
   }
   void Fill() {
-    for (int n = 1; n <= kPackingLines; ++n) m.List.Set(n, Line("L " + std::to_string(n)));
+    for (int n = 1; n <= kPackingLines; ++n) m.List.Set(n, PackLine("L " + std::to_string(n)));
   }
   size_t ShortBeeps() const {
     size_t n = 0;
@@ -59,8 +53,8 @@ class Zmr2PackingEditor : public ::testing::Test {
 };
 
 TEST_F(Zmr2PackingEditor, ScreenTemplateAndListTotal) {
-  m.List.Set(2, Line("BOLTS", 3, 150, 450));
-  m.List.Set(5, Line("", 0, 0, 123456789));
+  m.List.Set(2, PackLine("BOLTS", 3, 150, 450));
+  m.List.Set(5, PackLine("", 0, 0, 123456789));
   z.FractionSymbol = ",";
   ASSERT_FALSE(Edit(""));
   EXPECT_EQ(con.Text(2, 23, 34), "KARV-PLUS(+) - PACKING LIST MODULE");
@@ -87,11 +81,11 @@ TEST_F(Zmr2PackingEditor, ScreenTemplateAndListTotal) {
 
 TEST_F(Zmr2PackingEditor, DamagedValuesStayInTheirFields) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  m.List.Set(1, Line(std::string(36, 'D'), std::nanf(""), INT32_MAX, INT32_MIN));
-  m.List.Set(2, Line("", 1.23456e30f, -INT32_MAX, 5));
-  m.List.Set(3, Line("", kInf, 1, 1));
-  m.List.Set(4, Line("", 123456.7f, INT32_MAX, 0));
-  m.List.Set(15, Line("CLEAN"));
+  m.List.Set(1, PackLine(std::string(36, 'D'), std::nanf(""), INT32_MAX, INT32_MIN));
+  m.List.Set(2, PackLine("", 1.23456e30f, -INT32_MAX, 5));
+  m.List.Set(3, PackLine("", kInf, 1, 1));
+  m.List.Set(4, PackLine("", 123456.7f, INT32_MAX, 0));
+  m.List.Set(15, PackLine("CLEAN"));
   ASSERT_FALSE(Edit(""));
   EXPECT_EQ(con.Text(8, 6, 72),
             "1:   NAN-- " + std::string(36, 'D') + " $%21,474,83 $%NAN------ ");  // edited
@@ -142,7 +136,7 @@ TEST_F(Zmr2PackingEditor, QuantitiesPricesAndTotals) {
 
 TEST_F(Zmr2PackingEditor, TheTwoTotalLimits) {
   // Through the quantity up to 999,999.99: 100 x 10,000.00 is refused.
-  m.List.Set(1, Line("A", 0, 1000000, 77));
+  m.List.Set(1, PackLine("A", 0, 1000000, 77));
   ASSERT_FALSE(Edit("100{Enter}"));
   EXPECT_TRUE(Shows(23, kTooLong));
   EXPECT_EQ(m.List.Get(1).Total, 77);
@@ -259,7 +253,7 @@ class Zmr2InventoryPopup : public Zmr2PackingEditor {
     e.Retail = 0;
     e.Category = 0;
     z.Inventory.Set(20, e);
-    m.List.Set(1, Line("OLD", 2, 500, 1000));
+    m.List.Set(1, PackLine("OLD", 2, 500, 1000));
   }
 };
 
@@ -282,7 +276,7 @@ TEST_F(Zmr2InventoryPopup, FrameAndFirstPage) {
 TEST_F(Zmr2InventoryPopup, EnterCopiesTheDescriptionAndRetailAndLeavesTheTotal) {
   ASSERT_FALSE(Edit("{Enter}{F5}{Enter}"));
   PackingLine l = m.List.Get(1);
-  EXPECT_EQ(l.Description, Line("WIDGET").Description);
+  EXPECT_EQ(l.Description, PackLine("WIDGET").Description);
   EXPECT_EQ(l.Price, 1230);
   EXPECT_EQ(l.Total, 1000);
   EXPECT_EQ(con.Text(8, 17, 36), "WIDGET" + std::string(30, '-'));
@@ -309,7 +303,7 @@ TEST_F(Zmr2InventoryPopup, PagesOfFifteenUpToEntry735) {
   EXPECT_EQ(con.Attr(22, 20), attr::BlackOnGrey);
   EXPECT_EQ(ShortBeeps(), 4u);  // Up and PgUp on entry 1, Down on 735, PgDn on page 49
   ASSERT_TRUE(Edit("{Enter}{F5}{PgDn}{Down}{Esc}{Esc}"));
-  EXPECT_EQ(m.List.Get(1).Description, Line("OLD").Description);
+  EXPECT_EQ(m.List.Get(1).Description, PackLine("OLD").Description);
   EXPECT_EQ(m.List.Get(1).Price, 500);
 }
 

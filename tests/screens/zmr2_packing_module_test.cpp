@@ -8,24 +8,18 @@
 #include "invpack/numbers.h"
 #include "invpack/packing.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/packing_line.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
 namespace {
 
+using test::PackLine;
+
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
-
-PackingLine Line(const std::string& desc, float q = 0, int32_t price = 0, int32_t total = 0) {
-  PackingLine l;
-  l.Quantity = q;
-  l.Description = desc + std::string(36 - desc.size(), ' ');
-  l.Price = price;
-  l.Total = total;
-  return l;
-}
 
 void WriteList(const fs::path& file, const std::vector<PackingLine>& lines) {
   PackingList list;
@@ -119,7 +113,7 @@ TEST_F(Zmr2PackingModule, FileNameScreen) {
 }
 
 TEST_F(Zmr2PackingModule, NameRulesAndFindingTheListWhateverItsCase) {
-  WriteList("march.pkl", {Line("ON DISK")});
+  WriteList("march.pkl", {PackLine("ON DISK")});
   struct Case {
     const char* typed;
     const char* opened;
@@ -282,7 +276,7 @@ TEST_F(Zmr2PackingMenu, QuitSavesOnYesOnlyAndEndsWithStandby) {
 }
 
 TEST_F(Zmr2PackingMenu, ClearAndDeleteDoNothingOnNoOrEsc) {
-  WriteList("KEEP.PKL", {Line("ONE", 1, 100, 100)});
+  WriteList("KEEP.PKL", {PackLine("ONE", 1, 100, 100)});
   for (const char* keys : {"cn", "c{Esc}", "c{Down}n", "dn", "d{Esc}", "d{F10}{Esc}"}) {
     ASSERT_TRUE(Run(Open("KEEP") + keys + "qy")) << keys;
     EXPECT_EQ(ReadList("KEEP.PKL").size(), 1u) << keys;
@@ -294,7 +288,7 @@ TEST_F(Zmr2PackingMenu, ClearAndDeleteDoNothingOnNoOrEsc) {
 }
 
 TEST_F(Zmr2PackingMenu, ClearThenSaveDeletesTheFile) {
-  WriteList("GONE.PKL", {Line("ONE", 1, 100, 100)});
+  WriteList("GONE.PKL", {PackLine("ONE", 1, 100, 100)});
   speaker.tones.clear();
   ASSERT_TRUE(Run(Open("GONE") + "cyqy"));
   EXPECT_FALSE(fs::exists("GONE.PKL"));
@@ -303,8 +297,8 @@ TEST_F(Zmr2PackingMenu, ClearThenSaveDeletesTheFile) {
 }
 
 TEST_F(Zmr2PackingMenu, DeleteAndLoadLeadBackToTheFileNameScreen) {
-  WriteList("ONE.PKL", {Line("ONE")});
-  WriteList("TWO.PKL", {Line("TWO")});
+  WriteList("ONE.PKL", {PackLine("ONE")});
+  WriteList("TWO.PKL", {PackLine("TWO")});
   ASSERT_FALSE(Run(Open("ONE") + "dy"));
   EXPECT_FALSE(fs::exists("ONE.PKL"));
   EXPECT_TRUE(Shows(10, "Enter FILE NAME Of Packing List"));
@@ -331,30 +325,30 @@ TEST_F(Zmr2PackingMenu, AFailedSaveKeepsTheOldFileAndTheEdits) {
     }
   };
   const std::string keys = Open("SAFE") + "e{Enter}{Home}{CtrlEnd}NEW{Esc}qy";
-  WriteList("SAFE.PKL", {Line("OLD")});
+  WriteList("SAFE.PKL", {PackLine("OLD")});
   ASSERT_FALSE(Run(keys));
   EXPECT_TRUE(Shows(22, "SAFE.PKL NOT SAVED - ACCESS DENIED: OLD FILE KEPT:"));
   EXPECT_EQ(speaker.tones[2], std::make_pair(75, 4));
   EXPECT_TRUE(fs::is_directory("SAFE.PKL"));
   // Closing the message leads back to the menu, not on to the main program.
   fs::remove("SAFE.PKL");
-  WriteList("SAFE.PKL", {Line("OLD")});
+  WriteList("SAFE.PKL", {PackLine("OLD")});
   speaker.tones.clear();
   ASSERT_FALSE(Run(keys + "y"));
   EXPECT_TRUE(Shows(20, "Enter The 1st 'LETTER'"));
   EXPECT_FALSE(Shows(23, "STANDBY"));
   // The list is kept: the next save writes it.
   fs::remove("SAFE.PKL");
-  WriteList("SAFE.PKL", {Line("OLD")});
+  WriteList("SAFE.PKL", {PackLine("OLD")});
   speaker.tones.clear();
   ASSERT_TRUE(Run(keys + "yqy"));
   EXPECT_EQ(TrimRight(ReadList("SAFE.PKL").at(0).Description), "NEW");
 }
 
 TEST_F(Zmr2PackingMenu, SortPutsEmptyLinesLastWhateverTheBytes) {
-  WriteList("S.PKL",
-            {Line("pear"), Line("", 1, 5, 500), Line("\x7f"), Line("Apple"), Line("", 0, 7, 700),
-             Line("\x80xyz"), Line(" lead"), Line("apple"), Line("1st"), Line("\xe0")});
+  WriteList("S.PKL", {PackLine("pear"), PackLine("", 1, 5, 500), PackLine("\x7f"),
+                      PackLine("Apple"), PackLine("", 0, 7, 700), PackLine("\x80xyz"),
+                      PackLine(" lead"), PackLine("apple"), PackLine("1st"), PackLine("\xe0")});
   const std::vector<std::string> sorted = {" lead", "1st",     "Apple", "apple", "pear",
                                            "\x7f",  "\x80xyz", "\xe0",  "",      ""};
   ASSERT_FALSE(Run(Open("S") + "s"));

@@ -7,18 +7,12 @@
 #include "invpack/packing.h"
 #include "invpack/routines.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/packing_line.h"
 
 namespace karv {
 namespace {
 
-PackingLine Line(const std::string& desc, float q = 0, int32_t price = 0, int32_t total = 0) {
-  PackingLine l;
-  l.Quantity = q;
-  l.Description = desc + std::string(36 - desc.size(), ' ');
-  l.Price = price;
-  l.Total = total;
-  return l;
-}
+using test::PackLine;
 
 size_t Count(const std::string& in, const std::string& what) {
   size_t n = 0;
@@ -62,16 +56,16 @@ class Zmr2PackingPrint : public ::testing::Test {
   const std::string& printed() const { return fm.printers.printed[1]; }
   // Lines 1 to n described, one item each.
   void Fill(int n) {
-    for (int k = 1; k <= n; ++k) m.List.Set(k, Line("ITEM " + std::to_string(k)));
+    for (int k = 1; k <= n; ++k) m.List.Set(k, PackLine("ITEM " + std::to_string(k)));
   }
 };
 
 TEST_F(Zmr2PackingPrint, HeadingTitleAndItemLines) {
-  m.List.Set(1, Line("BOLTS", 3, 150, 450));
-  m.List.Set(2, Line("  in boxes of ten"));             // a second line of the same item
-  m.List.Set(4, Line("NUTS", 12.5f, 123450, 1543125));  // 1,234.50 x 12.5
-  m.List.Set(5, Line("", 0, 0, 100000000));             // a total alone does not print
-  m.List.Set(100, Line("SPARE", -2.75f, -100, -275));
+  m.List.Set(1, PackLine("BOLTS", 3, 150, 450));
+  m.List.Set(2, PackLine("  in boxes of ten"));             // a second line of the same item
+  m.List.Set(4, PackLine("NUTS", 12.5f, 123450, 1543125));  // 1,234.50 x 12.5
+  m.List.Set(5, PackLine("", 0, 0, 100000000));             // a total alone does not print
+  m.List.Set(100, PackLine("SPARE", -2.75f, -100, -275));
   m.CustomerName = "ACME  ";
   PrintPackingList(z, m, "1", 1);
 
@@ -142,7 +136,7 @@ TEST_F(Zmr2PackingPrint, FractionSymbolAndLaserCodes) {
   z.FractionSymbol = ",";
   z.CurrencySymbol = "\x9c";  // the pound sign
   z.Setting(86) = "LPT1: = LASER";
-  m.List.Set(1, Line("A", 1, 123450, 123450));
+  m.List.Set(1, PackLine("A", 1, 123450, 123450));
   PrintPackingList(z, m, "12", 1);
   const std::string& out = printed();
   EXPECT_EQ(out.substr(0, 2), "\x1b&");  // the laser's set-up first
@@ -167,9 +161,9 @@ TEST_F(Zmr2PackingPrint, EscEndsEveryCopyAfterTheCurrentLine) {
 }
 
 TEST_F(Zmr2PackingPrint, DamagedValuesPrintInTheirColumns) {
-  m.List.Set(1, Line(std::string(36, 'D'), std::nanf(""), INT32_MAX, INT32_MIN));
-  m.List.Set(2, Line("", 1e30f, 5, 5));
-  m.List.Set(3, Line("LAST"));
+  m.List.Set(1, PackLine(std::string(36, 'D'), std::nanf(""), INT32_MAX, INT32_MIN));
+  m.List.Set(2, PackLine("", 1e30f, 5, 5));
+  m.List.Set(3, PackLine("LAST"));
   m.HeadingLines[0] = std::string(100, 'H');  // longer than the page: starts at position 1
   PrintPackingList(z, m, "1", 1);
   const std::string& out = printed();

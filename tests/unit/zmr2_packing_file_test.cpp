@@ -7,28 +7,22 @@
 
 #include "common/files/status.h"
 #include "invpack/packing_file.h"
+#include "tests/support/packing_line.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
 namespace {
+
+using test::PackLine;
 
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
 
-PackingLine Line(const std::string& desc, float q = 0, int32_t price = 0, int32_t total = 0) {
-  PackingLine l;
-  l.Quantity = q;
-  l.Description = desc + std::string(36 - desc.size(), ' ');
-  l.Price = price;
-  l.Total = total;
-  return l;
-}
-
 TEST(Zmr2PackingFile, RecordLayoutIsLittleEndianWithSingleQuantity) {
   uint8_t rec[kPackingRecordSize];
-  EncodePackingLine(Line("BOLTS", 2.5f, 150, -375), rec);
+  EncodePackingLine(PackLine("BOLTS", 2.5f, 150, -375), rec);
   const std::string expected = std::string("\x00\x00\x20\x40", 4) +  // 2.5f
                                "BOLTS" + std::string(31, ' ') +
                                std::string("\x96\x00\x00\x00", 4) +  // 150
@@ -36,7 +30,7 @@ TEST(Zmr2PackingFile, RecordLayoutIsLittleEndianWithSingleQuantity) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(rec), sizeof rec), expected);
   const PackingLine back = DecodePackingLine(rec);
   EXPECT_EQ(back.Quantity, 2.5f);
-  EXPECT_EQ(back.Description, Line("BOLTS").Description);
+  EXPECT_EQ(back.Description, PackLine("BOLTS").Description);
   EXPECT_EQ(back.Price, 150);
   EXPECT_EQ(back.Total, -375);
 }
@@ -51,17 +45,17 @@ TEST(Zmr2PackingFile, SaveKeepsLinesUpToTheLastDescribedOrTotalled) {
   const Case cases[] = {
       {"description on 3, total on 10",
        [](PackingList& l) {
-         l.Set(3, Line("THIRD"));
-         l.Set(10, Line("", 0, 0, 500));
+         l.Set(3, PackLine("THIRD"));
+         l.Set(10, PackLine("", 0, 0, 500));
        },
        480},
       {"prices without quantity, no description",
        [](PackingList& l) {
-         l.Set(2, Line("", 0, 999));
-         l.Set(675, Line("", 3, 999));
+         l.Set(2, PackLine("", 0, 999));
+         l.Set(675, PackLine("", 3, 999));
        },
        -1},
-      {"the last line", [](PackingList& l) { l.Set(675, Line("END")); }, 32400},
+      {"the last line", [](PackingList& l) { l.Set(675, PackLine("END")); }, 32400},
   };
   for (const Case& c : cases) {
     WriteFileBytes("A.PKL", std::string(960, 'x'));
@@ -83,11 +77,11 @@ TEST(Zmr2PackingFile, SaveKeepsLinesUpToTheLastDescribedOrTotalled) {
 TEST(Zmr2PackingFile, FourLinesOverTwentyLeaveFourLines) {
   TempDir dir;
   PackingList twenty;
-  for (int n = 1; n <= 20; ++n) twenty.Set(n, Line("LINE " + std::to_string(n), 1, 100, 100));
+  for (int n = 1; n <= 20; ++n) twenty.Set(n, PackLine("LINE " + std::to_string(n), 1, 100, 100));
   ASSERT_EQ(SavePackingList(twenty, "B.PKL"), status::Ok);
   ASSERT_EQ(fs::file_size("B.PKL"), 960u);
   PackingList four;
-  for (int n = 1; n <= 4; ++n) four.Set(n, Line("NEW " + std::to_string(n)));
+  for (int n = 1; n <= 4; ++n) four.Set(n, PackLine("NEW " + std::to_string(n)));
   ASSERT_EQ(SavePackingList(four, "B.PKL"), status::Ok);
   EXPECT_EQ(fs::file_size("B.PKL"), 192u);
 }
@@ -95,7 +89,7 @@ TEST(Zmr2PackingFile, FourLinesOverTwentyLeaveFourLines) {
 TEST(Zmr2PackingFile, OpenCreatesANewListAtOnceAndReadsAtMost675Lines) {
   TempDir dir;
   PackingList list;
-  list.Set(1, Line("LEFT OVER"));
+  list.Set(1, PackLine("LEFT OVER"));
   ASSERT_EQ(OpenPackingFile("NEW.PKL", list), status::Ok);
   EXPECT_TRUE(fs::exists("NEW.PKL"));
   EXPECT_EQ(fs::file_size("NEW.PKL"), 0u);
@@ -105,7 +99,7 @@ TEST(Zmr2PackingFile, OpenCreatesANewListAtOnceAndReadsAtMost675Lines) {
   std::string image;
   uint8_t rec[kPackingRecordSize];
   for (int n = 1; n <= kPackingLines; ++n) {
-    EncodePackingLine(Line("L" + std::to_string(n), 1, n, n), rec);
+    EncodePackingLine(PackLine("L" + std::to_string(n), 1, n, n), rec);
     image.append(reinterpret_cast<char*>(rec), sizeof rec);
   }
   WriteFileBytes("FULL.PKL", image + "Z");
@@ -116,7 +110,7 @@ TEST(Zmr2PackingFile, OpenCreatesANewListAtOnceAndReadsAtMost675Lines) {
 
 TEST(Zmr2PackingFile, EveryTruncatedLengthLoadsWhatIsThere) {
   PackingList full;
-  for (int n = 1; n <= 3; ++n) full.Set(n, Line("ITEM " + std::to_string(n), 2, 300, 600));
+  for (int n = 1; n <= 3; ++n) full.Set(n, PackLine("ITEM " + std::to_string(n), 2, 300, 600));
   const std::string image = PackingImage(full);
   const PackingList fresh;
   for (size_t len = 0; len <= image.size(); ++len) {
@@ -147,7 +141,7 @@ TEST(Zmr2PackingFile, SaveFollowsALinkKeepsTheModeAndNeverReplacesADirectory) {
   ASSERT_EQ(chmod("lists/real.pkl", 0640), 0);
   fs::create_symlink("lists/real.pkl", "LINKED.PKL");
   PackingList list;
-  list.Set(1, Line("KEPT"));
+  list.Set(1, PackLine("KEPT"));
   ASSERT_EQ(SavePackingList(list, "LINKED.PKL"), status::Ok);
   EXPECT_TRUE(fs::is_symlink("LINKED.PKL"));
   EXPECT_EQ(ReadFileBytes("lists/real.pkl"), PackingImage(list));
@@ -163,7 +157,7 @@ TEST(Zmr2PackingFile, SaveFollowsALinkKeepsTheModeAndNeverReplacesADirectory) {
 
 TEST(Zmr2PackingFile, InsertAndDeleteMoveTheLinesBehind) {
   PackingList list;
-  for (int n = 1; n <= kPackingLines; ++n) list.Set(n, Line(std::to_string(n), 1, n, n));
+  for (int n = 1; n <= kPackingLines; ++n) list.Set(n, PackLine(std::to_string(n), 1, n, n));
   list.Insert(2);
   EXPECT_EQ(list.Get(1).Price, 1);
   EXPECT_EQ(list.Get(2).Price, 0);
