@@ -359,14 +359,7 @@ void InventoryManager(Zmr2& z) {
   LoadInventory(z.Inventory);
   for (;;) {
     DrawMenu(z);
-    WaitForKey(z, "EPQS");
-    char key = z.WorkText.empty() ? 0 : z.WorkText[0];
-    if (z.LastKey == lastkey::Esc || z.LastKey == lastkey::F10) {
-      key = 'Q';
-    } else if (z.LastKey != 0) {
-      continue;
-    }
-    switch (key) {
+    switch (MenuSelection(z, "EPQS")) {
       case 'E': InventoryEditor(z); break;
       case 'P': PrintMenuItem(z); break;
       case 'S': SortInventory(z); break;

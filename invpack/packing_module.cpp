@@ -193,14 +193,7 @@ enum class MenuEnd { AnotherList, Quit };
 MenuEnd Menu(Zmr2& z, PackingModule& m) {
   for (;;) {
     DrawMenu(z, m);
-    WaitForKey(z, "CDELPQS");
-    char key = z.WorkText.empty() ? 0 : z.WorkText[0];
-    if (z.LastKey == lastkey::Esc || z.LastKey == lastkey::F10) {
-      key = 'Q';
-    } else if (z.LastKey != 0) {
-      continue;
-    }
-    switch (key) {
+    switch (MenuSelection(z, "CDELPQS")) {
       case 'C': ClearList(z, m); break;
       case 'D':
         if (DeleteList(z, m)) return MenuEnd::AnotherList;

@@ -264,6 +264,13 @@ SavedRect ShowQuestion(Zmr2& z, std::string_view text, int row) {
 
 }  // namespace
 
+char MenuSelection(Zmr2& z, std::string_view allowed) {
+  WaitForKey(z, allowed);
+  if (z.LastKey == lastkey::Esc || z.LastKey == lastkey::F10) return 'Q';
+  if (z.LastKey != 0 || z.WorkText.empty()) return 0;
+  return z.WorkText[0];
+}
+
 void AskYesNo(Zmr2& z, std::string_view text, int row) {
   const SavedRect saved = ShowQuestion(z, text, row);
   WaitForKey(z, kYesNoKeys);

@@ -44,6 +44,10 @@ void EditField(Zmr2& z, std::string& text, int length, int row, int col, int cla
 void WaitForKey(Zmr2& z, std::string_view allowed);
 extern const std::string kYesNoKeys;  // "YN" and Enter
 
+// A module menu's selection through WaitForKey: the letter chosen, 'Q' for Esc and F10
+// (quit), 0 for the other keys WaitForKey passes (the menu is shown again).
+char MenuSelection(Zmr2& z, std::string_view allowed);
+
 // A red question box centred on the row, answered through WaitForKey with "YN" and
 // Enter (Enter gives "Y"): the answer is in WorkText and LastKey. The screen under the
 // box is put back.

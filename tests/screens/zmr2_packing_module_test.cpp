@@ -14,9 +14,8 @@
 namespace karv {
 namespace {
 
-using test::PackLine;
-
 namespace fs = std::filesystem;
+using test::PackLine;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
