@@ -21,11 +21,6 @@ constexpr double kWholesaleLimit = 99999.9921875;
 constexpr double kMarkUpLimit = 9.99;
 constexpr int kCategoryLimit = 10;
 
-// After EditField, whose Esc is its own code: Esc, F1 and F10 leave the editor.
-bool LeavesEditor(int key) {
-  return key == fieldexit::Esc || LeavesScreen(key);
-}
-
 // --- The list editor -----------------------------------------------------------------
 
 class Editor {
@@ -107,7 +102,7 @@ class Editor {
     EditField(z_, text, kDescriptionWidth, Row(), 10, fieldclass::All, attr::Yellow);
     z_.Inventory.SetDescription(e_, text);
     const int key = z_.LastKey;
-    if (LeavesEditor(key)) return Step::Leave;
+    if (LeavesField(key)) return Step::Leave;
     switch (key) {
       case kAltI:
         BeepShort(z_);
@@ -197,7 +192,7 @@ class Editor {
       RefreshRetail();
       return Step::DescriptionField;
     }
-    if (LeavesEditor(key)) {
+    if (LeavesField(key)) {
       RefreshRetail();
       return Step::Leave;
     }
@@ -222,7 +217,7 @@ class Editor {
     z_.Inventory.Set(e_, e);
     const int key = z_.LastKey;
     if (key == lastkey::Up) return Step::Wholesale;
-    if (LeavesEditor(key)) {
+    if (LeavesField(key)) {
       RefreshRetail();
       return Step::Leave;
     }
@@ -277,7 +272,7 @@ class Editor {
     z_.Inventory.Set(e_, e);
     const int key = z_.LastKey;
     if (key == lastkey::Up) return Step::MarkUp;
-    if (LeavesEditor(key)) return Step::Leave;
+    if (LeavesField(key)) return Step::Leave;
     if (e_ == kInventoryEntries) {
       BeepShort(z_);
       return Step::Description;

@@ -14,15 +14,10 @@ namespace karv {
 namespace {
 
 constexpr int kPerPage = 15, kPages = 45, kFirstRow = 8, kLastRow = 22;
-constexpr int kEditEsc = 27;  // EditField's code for Esc
 constexpr int kAltI = -scan::AltI, kAltD = -scan::AltD;
 constexpr double kPriceLimit = 999999.99;
 constexpr uint8_t kGreenFrame = 47;
 constexpr const char* kTooLong = "CALCULATED RETAIL VALUE IS TOO LONG FOR FIELD LENGTH:";
-
-bool LeavesEditor(int key) {
-  return key == kEditEsc || key == lastkey::F1 || key == lastkey::F10;
-}
 
 // A value from the file is shown in its field only, never over the next one.
 std::string Cut(const std::string& s, size_t width) {
@@ -166,7 +161,7 @@ class Editor {
       AskYesNo(z_, kTooLong, 23);
       return Step::Quantity;
     }
-    if (LeavesEditor(key)) return Step::Leave;
+    if (LeavesField(key)) return Step::Leave;
     switch (key) {
       case kAltI:
         BeepShort(z_);
@@ -249,7 +244,7 @@ class Editor {
       AskYesNo(z_, " Inventory File 'INVNTORY.DAT' Not Available: ", 10);
       return Step::Description;
     }
-    if (LeavesEditor(key)) return Step::Leave;
+    if (LeavesField(key)) return Step::Leave;
     return Step::Price;
   }
 
@@ -284,7 +279,7 @@ class Editor {
       StoreTotal("#######.##");
       return Step::Description;
     }
-    if (LeavesEditor(key)) {
+    if (LeavesField(key)) {
       StoreTotal("#######.##");
       return Step::Leave;
     }

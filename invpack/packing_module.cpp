@@ -18,7 +18,6 @@ namespace karv {
 namespace {
 
 constexpr char kBar = char(179);
-constexpr int kEditEsc = 27;            // EditField's code for Esc
 constexpr int kLoadingPauseTicks = 18;  // about a second
 constexpr uint8_t kGreenFrame = 47;
 
@@ -61,7 +60,7 @@ bool FileNameScreen(Zmr2& z, std::string& fileName) {
     DrawFileNameScreen(z);
     std::string text;
     EditField(z, text, 8, 12, 35, fieldclass::All, attr::White);
-    if (z.LastKey == kEditEsc || z.LastKey == lastkey::F10) return false;
+    if (z.LastKey == fieldexit::Esc || z.LastKey == lastkey::F10) return false;
     if (z.LastKey == lastkey::F5) text = UpperAscii(PickFile(z, kPackingPattern));
     fileName = PackingFileName(text);
     z.console().Write(12, 35, fileName, attr::White);

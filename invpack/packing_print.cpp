@@ -13,14 +13,9 @@ namespace karv {
 
 namespace {
 
-constexpr int kEditEsc = 27;  // EditField's code for Esc
 constexpr uint8_t kBlinkingOnGrey = 240;
 constexpr int kItemsPerPage = 48;
 constexpr int kPageLines = 60;  // heading 12, items 48
-
-bool Leaves(int key) {
-  return key == kEditEsc || key == lastkey::Esc || key == lastkey::F1 || key == lastkey::F10;
-}
 
 // Centred on the printed line: (80 - length) / 2, halves to even, at least 1.
 int CentredPosition(std::string_view text) {
@@ -147,7 +142,7 @@ void PackingPrintDialogue(Zmr2& z, PackingModule& m) {
 
   ShowText(z, "Enter CUSTOMER NAME Or ID#", 17, 0, attr::White, 1);
   EditField(z, m.CustomerName, 30, 18, 25, fieldclass::All, attr::Yellow);
-  if (Leaves(z.LastKey)) return;
+  if (LeavesField(z.LastKey)) return;
   ShowText(z, std::string(35, ' '), 17, 0, attr::White);
   ShowText(z, std::string(35, ' '), 18, 0, attr::White);
   ShowText(z, TrimRight(m.CustomerName), 18, 0, attr::Yellow);
@@ -156,18 +151,18 @@ void PackingPrintDialogue(Zmr2& z, PackingModule& m) {
   ShowText(z, "Enter Title ID # Of This Packing List..: --", 7, 0, attr::White, 1);
   std::string titleId = "1";
   EditField(z, titleId, 2, 7, 59, fieldclass::Digits, attr::Yellow);
-  if (Leaves(z.LastKey)) return;
+  if (LeavesField(z.LastKey)) return;
   if (ValueOf(titleId) == 0) titleId = "1";
 
   BeepShort(z);
   ShowText(z, "Enter The Number Of Copies To Be Printed: -", 7, 0, attr::White, 1);
   EditField(z, m.Copies, 1, 7, 60, fieldclass::Digits, attr::Yellow);
-  if (Leaves(z.LastKey)) return;
+  if (LeavesField(z.LastKey)) return;
   if (ValueOf(m.Copies) == 0) m.Copies = "1";
 
   ShowText(z, "Press 'ENTER' When Your Printer Is Ready... ", 7, 0, attr::White, 1);
   WaitForKey(z, "\r");
-  if (Leaves(z.LastKey)) return;
+  if (LeavesField(z.LastKey)) return;
   ShowText(z, " PRINTING PACKING LIST ", 16, 0, kBlinkingOnGrey);
   z.console().Cursor().visible = false;
   z.PrinterFailed = false;

@@ -38,6 +38,10 @@ constexpr int Tab = 9, Enter = 13, Esc = 27;
 // LastKey: a fieldexit code, or minus the scan code of the extended key that ended the
 // edit (Ctrl+E, X, R, C count as Up, Down, PgUp, PgDn).
 void EditField(Zmr2& z, std::string& text, int length, int row, int col, int classes, uint8_t attr);
+// After EditField (or WaitForKey): Esc, F1 or F10 ended it, which leave the screen.
+inline bool LeavesField(int lastKey) {
+  return lastKey == fieldexit::Esc || LeavesScreen(lastKey);
+}
 
 // Waits for a key of the allowed list (upper-cased), or Esc / F1 F5 F10 Up PgUp Down
 // PgDn, which set LastKey. WorkText holds the key; an accepted key is echoed.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/text/text.h"
 #include "invpack/numbers.h"
 #include "invpack/packing.h"
 #include "platform/fake/fake_machine.h"

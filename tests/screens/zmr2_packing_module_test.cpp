@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/text/text.h"
 #include "invpack/numbers.h"
 #include "invpack/packing.h"
 #include "platform/fake/fake_machine.h"
@@ -375,7 +376,7 @@ TEST_F(Zmr2PackingMenu, SettingsAndInventoryAreReadOnceWhenTheFirstListOpens) {
     if (n == 32) v = "  Heading, One  ";
     cnf += v + "\r\n";
   }
-  WriteFileBytes(kConfigFile, cnf);
+  WriteFileBytes(kSettingsFile, cnf);
   InventoryEntry e;
   e.Description = "   SPACED" + std::string(21, ' ');
   WriteFileBytes(kInventoryFile, [&] {

@@ -135,7 +135,7 @@ TEST_F(Zmr2PackingPrint, PagesFollowTheLastDescriptionAndCopiesStartAtPageOne) {
 TEST_F(Zmr2PackingPrint, FractionSymbolAndLaserCodes) {
   z.FractionSymbol = ",";
   z.CurrencySymbol = "\x9c";  // the pound sign
-  z.Setting(86) = "LPT1: = LASER";
+  z.Settings[86] = "LPT1: = LASER";
   m.List.Set(1, PackLine("A", 1, 123450, 123450));
   PrintPackingList(z, m, "12", 1);
   const std::string& out = printed();

@@ -50,17 +50,12 @@ TEST(Zmr2PackingNames, ListsAreFoundWhateverTheCaseOnDisk) {
 }
 
 TEST(Zmr2PackingNames, PickerRows) {
-  std::tm t{};
-  t.tm_year = 94;
-  t.tm_mon = 2;
-  t.tm_mday = 5;
-  t.tm_hour = 9;
-  t.tm_min = 7;
+  DateTime t{1994, 3, 5, 9, 7, 0, 0};
   FoundFile file{"march.pkl", 480, {}, false};
   EXPECT_EQ(PickerRow(file, t), "march   .pkl      480 Mar 05-94 09:07");
   EXPECT_EQ(PickerRow(file, t).size(), size_t(kPickerRowWidth));
-  t.tm_year = 125;
-  t.tm_mon = 12;  // no such month
+  t.year = 2025;
+  t.month = 13;  // no such month
   EXPECT_EQ(PickerRow(FoundFile{"OLD.PKL", 0, {}, true}, t),
             "OLD     .PKL    <DIR> ??? 05-25 09:07");
   // Long names and names in UTF-8 keep to their 12 columns.
