@@ -1,14 +1,19 @@
 // libFuzzer entry point for the readers of the suite's data files. Any bytes read as
-// ZMR.CNF, MORETAX.DAT or INVNTORY.DAT must load without reading or writing out of
-// bounds, and what was loaded must come back unchanged through its writer and reader.
+// ZMR.CNF, MORETAX.DAT, INVNTORY.DAT or a *.PKL must load without reading or writing out
+// of bounds, and what was loaded must come back unchanged through its writer and reader.
+// The line totals of whatever a *.PKL holds are worked out or refused, never wrong.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "common/suite/settings_table.h"
 #include "common/suite/tax_codes.h"
 #include "invpack/inventory_file.h"
+#include "invpack/money.h"
+#include "invpack/packing_file.h"
 
 namespace {
 
@@ -36,6 +41,23 @@ void InventoryRoundTrip(std::string_view bytes) {
   if (std::memcmp(first.Bytes(), second.Bytes(), kept) != 0) std::abort();
 }
 
+void PackingRoundTrip(std::string_view bytes) {
+  karv::PackingList first, second;
+  karv::ReadPackingImage(bytes, first);
+  karv::ReadPackingImage(karv::PackingImage(first), second);
+  const size_t kept = size_t(first.LastKept()) * karv::kPackingRecordSize;
+  if (std::memcmp(first.Bytes(), second.Bytes(), kept) != 0) std::abort();
+  for (int n = 1; n <= karv::kPackingLines; ++n) {
+    const karv::PackingLine line = first.Get(n);
+    const std::optional<int64_t> total = karv::TimesSingle(line.Price, line.Quantity);
+    const double binary = double(line.Quantity) * line.Price;
+    if (!std::isfinite(line.Quantity) && total) std::abort();
+    // The shortest decimal of a single is within a part in 10^7 of it.
+    if (total && std::fabs(double(*total) - binary) > 1 + std::fabs(binary) * 1e-7) std::abort();
+    if (!total && std::isfinite(line.Quantity) && std::fabs(binary) < 1e18) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SettingsRoundTrip(bytes);
   TaxCodesRoundTrip(bytes);
   InventoryRoundTrip(bytes);
+  PackingRoundTrip(bytes);
   return 0;
 }

@@ -21,17 +21,6 @@ constexpr double kWholesaleLimit = 99999.9921875;
 constexpr double kMarkUpLimit = 9.99;
 constexpr int kCategoryLimit = 10;
 
-// White on blue (a light-blue border on the PC); text at the cursor in yellow on black.
-void ClearBlue(Zmr2& z) {
-  z.console().Clear(attr::WhiteOnBlue);
-  z.console().TextAttr = attr::Yellow;
-}
-
-// After EditField, whose Esc is its own code: Esc, F1 and F10 leave the editor.
-bool LeavesEditor(int key) {
-  return key == fieldexit::Esc || LeavesScreen(key);
-}
-
 // --- The list editor -----------------------------------------------------------------
 
 class Editor {
@@ -66,7 +55,7 @@ class Editor {
   int Row() const { return e_ - Top() + kFirstRow; }
 
   void DrawScreen() {
-    ClearBlue(z_);
+    ClearScreenBlue(z_);
     DrawBox(z_, 1, 20, 3, 60, attr::CyanFrame, attr::White);
     ShowText(z_, kTitle, 2, 0, attr::White);
     DrawBox(z_, 5, 3, 23, 78, attr::CyanFrame, attr::White);
@@ -113,7 +102,7 @@ class Editor {
     EditField(z_, text, kDescriptionWidth, Row(), 10, fieldclass::All, attr::Yellow);
     z_.Inventory.SetDescription(e_, text);
     const int key = z_.LastKey;
-    if (LeavesEditor(key)) return Step::Leave;
+    if (LeavesField(key)) return Step::Leave;
     switch (key) {
       case kAltI:
         BeepShort(z_);
@@ -203,7 +192,7 @@ class Editor {
       RefreshRetail();
       return Step::DescriptionField;
     }
-    if (LeavesEditor(key)) {
+    if (LeavesField(key)) {
       RefreshRetail();
       return Step::Leave;
     }
@@ -228,7 +217,7 @@ class Editor {
     z_.Inventory.Set(e_, e);
     const int key = z_.LastKey;
     if (key == lastkey::Up) return Step::Wholesale;
-    if (LeavesEditor(key)) {
+    if (LeavesField(key)) {
       RefreshRetail();
       return Step::Leave;
     }
@@ -283,7 +272,7 @@ class Editor {
     z_.Inventory.Set(e_, e);
     const int key = z_.LastKey;
     if (key == lastkey::Up) return Step::MarkUp;
-    if (LeavesEditor(key)) return Step::Leave;
+    if (LeavesField(key)) return Step::Leave;
     if (e_ == kInventoryEntries) {
       BeepShort(z_);
       return Step::Description;
@@ -302,7 +291,7 @@ class Editor {
 // --- The menu ------------------------------------------------------------------------
 
 void DrawTitle(Zmr2& z) {
-  ClearBlue(z);
+  ClearScreenBlue(z);
   DrawBox(z, 2, 20, 4, 60, attr::CyanFrame, attr::White);
   ShowText(z, kTitle, 3, 0, attr::White);
 }
@@ -344,13 +333,7 @@ bool Quit(Zmr2& z) {
       return false;
     }
   }
-  DrawBox(z, 21, 14, 23, 66, attr::RedFrame, attr::White);
-  ShowText(z, "STANDBY" + std::string(32, ' ') + "STANDBY", 22, 0, attr::Blinking);
-  ShowText(z, "LOADING RECONFIGURE MODULE", 22, 0, attr::White);
-  CursorState& c = z.console().Cursor();
-  c.row = 25;
-  c.col = 80;
-  c.visible = false;
+  ShowStandby(z, 22, 14, 66, 32, "LOADING RECONFIGURE MODULE");
   return true;
 }
 
@@ -368,14 +351,7 @@ void InventoryManager(Zmr2& z) {
   LoadInventory(z.Inventory);
   for (;;) {
     DrawMenu(z);
-    WaitForKey(z, "EPQS");
-    char key = z.WorkText.empty() ? 0 : z.WorkText[0];
-    if (z.LastKey == lastkey::Esc || z.LastKey == lastkey::F10) {
-      key = 'Q';
-    } else if (z.LastKey != 0) {
-      continue;
-    }
-    switch (key) {
+    switch (MenuSelection(z, "EPQS")) {
       case 'E': InventoryEditor(z); break;
       case 'P': PrintMenuItem(z); break;
       case 'S': SortInventory(z); break;

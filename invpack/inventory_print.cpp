@@ -3,6 +3,7 @@
 
 #include "common/text/text.h"
 #include "invpack/numbers.h"
+#include "invpack/print_lines.h"
 #include "invpack/routines.h"
 #include "invpack/sort_records.h"
 #include "invpack/zmr2.h"
@@ -12,39 +13,6 @@ namespace karv {
 namespace {
 
 constexpr int kLinesPerPage = 60;  // the line counter's limit; the heading counts 4
-
-// One printed line at a time, with print positions counted from 1 over every byte
-// sent on the line (control codes included).
-class LinePrinter {
- public:
-  explicit LinePrinter(Zmr2& z) : z_(z) {}
-  LinePrinter& Text(std::string_view s) {
-    line_ += s;
-    pos_ += static_cast<int>(s.size());
-    return *this;
-  }
-  // Blanks up to position p; a line already past p goes on at p of the next line.
-  LinePrinter& At(int p) {
-    if (pos_ > p) {
-      line_ += "\r\n";
-      pos_ = 1;
-    }
-    line_.append(static_cast<size_t>(p - pos_), ' ');
-    pos_ = p;
-    return *this;
-  }
-  void End() {
-    line_ += "\r\n";
-    PrintBytes(z_, line_);
-    line_.clear();
-    pos_ = 1;
-  }
-
- private:
-  Zmr2& z_;
-  std::string line_;
-  int pos_ = 1;
-};
 
 void PrintHeading(Zmr2& z) {
   LinePrinter p(z);

@@ -164,6 +164,32 @@ void Echo(Zmr2& z, char c) {
 
 }  // namespace
 
+void ClearScreenBlue(Zmr2& z) {
+  z.console().Clear(attr::WhiteOnBlue);
+  z.console().TextAttr = attr::Yellow;
+}
+
+void ShowStandby(Zmr2& z, int row, int left, int right, int gap, std::string_view loading) {
+  DrawBox(z, row - 1, left, row + 1, right, attr::RedFrame, attr::White);
+  ShowText(z, "STANDBY" + std::string(static_cast<size_t>(gap), ' ') + "STANDBY", row, 0,
+           attr::Blinking);
+  ShowText(z, loading, row, 0, attr::White);
+  CursorState& c = z.console().Cursor();
+  c.row = 25;
+  c.col = 80;
+  c.visible = false;
+}
+
+void PauseForKey(Zmr2& z, int ticks) {
+  for (int i = 0; i < ticks; ++i) {
+    if (z.console().KeyWaiting()) {
+      ReadKey(z);
+      return;
+    }
+    WaitTicks(z, 1);
+  }
+}
+
 void EditField(Zmr2& z, std::string& text, int length, int row, int col, int classes,
                uint8_t attr) {
   DashedFieldEditor editor(z, text, length, row, col, classes, attr);
@@ -204,19 +230,52 @@ void WaitForKey(Zmr2& z, std::string_view allowed) {
   }
 }
 
-void AskYesNo(Zmr2& z, std::string_view text, int row) {
+namespace {
+
+// The red question box with the cursor after the text; returns what it covers.
+SavedRect ShowQuestion(Zmr2& z, std::string_view text, int row) {
   const std::string padded = " " + std::string(text) + " ";
   const int start = CentreColumn(static_cast<int>(padded.size()));
   const int end = start + static_cast<int>(padded.size());
-  const SavedRect saved = SaveScreenRect(z, row - 1, start - 2, row + 1, end + 3);
+  SavedRect saved = SaveScreenRect(z, row - 1, start - 2, row + 1, end + 3);
   DrawBox(z, row - 1, start - 2, row + 1, end + 3, attr::RedFrame, attr::White);
   z.console().Write(row, start, padded, attr::White);
   z.console().Write(row, end, " ", attr::White);
   CursorState& c = z.console().Cursor();
   c.row = row;
   c.col = end;
+  return saved;
+}
+
+}  // namespace
+
+char MenuSelection(Zmr2& z, std::string_view allowed) {
+  WaitForKey(z, allowed);
+  if (z.LastKey == lastkey::Esc || z.LastKey == lastkey::F10) return 'Q';
+  if (z.LastKey != 0 || z.WorkText.empty()) return 0;
+  return z.WorkText[0];
+}
+
+void AskYesNo(Zmr2& z, std::string_view text, int row) {
+  const SavedRect saved = ShowQuestion(z, text, row);
   WaitForKey(z, kYesNoKeys);
   RestoreScreenRect(z, saved);
+}
+
+bool WaitForYesNo(Zmr2& z) {
+  for (;;) {
+    WaitForKey(z, kYesNoKeys);
+    if (z.LastKey == 0 && z.WorkText == "Y") return true;
+    if ((z.LastKey == 0 && z.WorkText == "N") || z.LastKey == lastkey::Esc) return false;
+    BeepShort(z);  // F1, F5, F10 or a cursor key: no answer
+  }
+}
+
+bool ConfirmYesNo(Zmr2& z, std::string_view text, int row) {
+  const SavedRect saved = ShowQuestion(z, text, row);
+  const bool yes = WaitForYesNo(z);
+  RestoreScreenRect(z, saved);
+  return yes;
 }
 
 void PrintBytes(Zmr2& z, std::string_view bytes) {

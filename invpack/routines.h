@@ -9,6 +9,18 @@
 
 namespace karv {
 
+// White on blue, with later text at the cursor in yellow on black.
+void ClearScreenBlue(Zmr2& z);
+
+// The red box (row - 1, left, row + 1, right) shown while control passes to the next
+// program: "STANDBY", gap blanks and "STANDBY" blinking, the loading text over the
+// blanks, the cursor hidden at the bottom right.
+void ShowStandby(Zmr2& z, int row, int left, int right, int gap, std::string_view loading);
+
+// Waits up to ticks, or until a key is typed, which ends the wait and is dropped so
+// that it answers nothing unseen.
+void PauseForKey(Zmr2& z, int ticks);
+
 // Character classes of EditField.
 namespace fieldclass {
 constexpr int Letters = 1, Digits = 2, Punctuation = 4, High = 16, Blank = 32;
@@ -27,16 +39,31 @@ constexpr int Tab = 9, Enter = 13, Esc = 27;
 // LastKey: a fieldexit code, or minus the scan code of the extended key that ended the
 // edit (Ctrl+E, X, R, C count as Up, Down, PgUp, PgDn).
 void EditField(Zmr2& z, std::string& text, int length, int row, int col, int classes, uint8_t attr);
+// After EditField (or WaitForKey): Esc, F1 or F10 ended it, which leave the screen.
+inline bool LeavesField(int lastKey) {
+  return lastKey == fieldexit::Esc || LeavesScreen(lastKey);
+}
 
 // Waits for a key of the allowed list (upper-cased), or Esc / F1 F5 F10 Up PgUp Down
 // PgDn, which set LastKey. WorkText holds the key; an accepted key is echoed.
 void WaitForKey(Zmr2& z, std::string_view allowed);
 extern const std::string kYesNoKeys;  // "YN" and Enter
 
+// A module menu's selection through WaitForKey: the letter chosen, 'Q' for Esc and F10
+// (quit), 0 for the other keys WaitForKey passes (the menu is shown again).
+char MenuSelection(Zmr2& z, std::string_view allowed);
+
 // A red question box centred on the row, answered through WaitForKey with "YN" and
 // Enter (Enter gives "Y"): the answer is in WorkText and LastKey. The screen under the
 // box is put back.
 void AskYesNo(Zmr2& z, std::string_view text, int row);
+
+// For a question whose answer saves, drops, deletes or clears: Y and Enter say yes,
+// N and Esc say no, and any other key beeps and is asked again. WaitForKey with "YN"
+// and Enter; true for yes.
+bool WaitForYesNo(Zmr2& z);
+// The question box of AskYesNo answered through WaitForYesNo.
+bool ConfirmYesNo(Zmr2& z, std::string_view text, int row);
 
 // Sends bytes into the print job on port 1 (the held laser initialisation first).
 void PrintBytes(Zmr2& z, std::string_view bytes);
@@ -50,5 +77,4 @@ void WaitPrinterReady(Zmr2& z);
 void SetupPrinter(Zmr2& z);
 // PageEject, then CR LF.
 void EjectPage(Zmr2& z);
-
 }  // namespace karv

@@ -4,6 +4,7 @@
 #include "common/suite/date_formats.h"
 #include "common/suite/hand_over.h"
 #include "common/text/text.h"
+#include "invpack/packing.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
 
@@ -99,9 +100,7 @@ int RunZmr2(Zmr2& z) {
   if (module == kInventoryModule) {
     InventoryManager(z);
   } else {
-    // The packing-list module is not part of this program yet: a short beep, and on
-    // to the main program as the module would.
-    BeepShort(z);
+    PackingListModule(z);
     z.NextProgram = kMainProgram;
   }
   return HandBack(z);

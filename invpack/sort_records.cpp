@@ -82,4 +82,27 @@ void SortRecords(uint8_t* table, int recordSize, int firstKey, int lastKey, int 
   }
 }
 
+int MoveBlankRecordsLast(uint8_t* table, int recordSize, int firstByte, int lastByte, int count) {
+  const size_t size = static_cast<size_t>(recordSize);
+  auto record = [&](int i) { return table + size_t(i) * size; };
+  auto blank = [&](int i) {
+    const uint8_t* r = record(i);
+    for (int b = firstByte - 1; b < lastByte; ++b)
+      if (r[b] != ' ') return false;
+    return true;
+  };
+  std::vector<uint8_t> held(size);
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (blank(i)) continue;
+    if (i != kept) {  // the blank records between move up behind it, in their order
+      std::memcpy(held.data(), record(i), size);
+      std::memmove(record(kept + 1), record(kept), size_t(i - kept) * size);
+      std::memcpy(record(kept), held.data(), size);
+    }
+    ++kept;
+  }
+  return kept;
+}
+
 }  // namespace karv

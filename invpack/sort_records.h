@@ -11,4 +11,9 @@ namespace karv {
 // Pre: 1 <= firstKey <= lastKey <= recordSize.
 void SortRecords(uint8_t* table, int recordSize, int firstKey, int lastKey, int count);
 
+// Moves every record whose bytes firstByte to lastByte (1-based, inclusive) are all
+// blanks behind the others, in place, keeping the order within both groups. Returns
+// the number of records that are not blank, which now come first.
+int MoveBlankRecordsLast(uint8_t* table, int recordSize, int firstByte, int lastByte, int count);
+
 }  // namespace karv

@@ -27,12 +27,10 @@ std::string ListingLine(const FoundFile& file, const DateTime& modified) {
   return std::string(line) + when;
 }
 
-namespace {
 DateTime LocalModified(const FoundFile& file, Clock& clock) {
   const auto sys = std::chrono::file_clock::to_sys(file.modified);
   return clock.LocalTime(std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
 }
-}  // namespace
 
 std::vector<std::string> DirectoryListing(char drive, const std::filesystem::path& root,
                                           Clock& clock) {

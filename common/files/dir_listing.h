@@ -13,6 +13,9 @@ namespace karv {
 // date and the time of day of the modification time given.
 std::string ListingLine(const FoundFile& file, const DateTime& modified);
 
+// The modification time of the entry as the clock's local date and time.
+DateTime LocalModified(const FoundFile& file, Clock& clock);
+
 // What "DIR d:*.*" shows for drive d, whose directory is root: the heading, a line per
 // entry (hidden names, starting with a dot, left out), the count and bytes, and the
 // bytes free; "File not found" after the heading when the directory cannot be read.

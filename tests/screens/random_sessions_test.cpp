@@ -53,6 +53,9 @@ void ExpectWholeFiles(bool ownsSettings) {
   }
   for (const auto& e : std::filesystem::directory_iterator(".")) {
     EXPECT_NE(e.path().filename().string()[0], '.') << "temporary file left: " << e.path();
+    if (e.path().extension() == ".PKL" && e.is_regular_file()) {
+      EXPECT_EQ(e.file_size() % 48, 0u) << e.path();
+    }
   }
 }
 
@@ -94,6 +97,15 @@ TEST(RandomSessions, InventoryProgram) {
   RandomSessions(2, 200, false, [](FakeMachine& fm, int) {
     test::WriteFileBytes("ZMR.CNF", "KARV++ 2.0\r\n");
     test::WriteFileBytes("RUNWHAT.DAT", "INVENTORY\r\nMM/DD/YY\r\n12\r\n$\r\n.\r\n");
+    Zmr2 z(fm.machine);
+    RunZmr2(z);
+  });
+}
+
+TEST(RandomSessions, PackingListProgram) {
+  RandomSessions(3, 200, false, [](FakeMachine& fm, int) {
+    test::WriteFileBytes("ZMR.CNF", "KARV++ 2.0\r\n");
+    test::WriteFileBytes("RUNWHAT.DAT", "PACKLIST\r\nMM/DD/YY\r\n12\r\n$\r\n,\r\n");
     Zmr2 z(fm.machine);
     RunZmr2(z);
   });

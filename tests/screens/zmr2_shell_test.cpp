@@ -61,9 +61,9 @@ TEST_F(Zmr2Shell, TodayTextFollowsTheDateFormat) {
 TEST_F(Zmr2Shell, PacklistInLowerCaseGoesToThePackingListModule) {
   WriteFileBytes(kSettingsFile, ConfigText());
   HandOver("packlist");
+  con.Type("{Esc}");  // leaves the file-name screen, and the module with it
   EXPECT_EQ(RunZmr2(z), 0);
-  // The packing-list module is not built yet: it beeps and hands on to the main program.
-  EXPECT_EQ(fm.speaker.tones, (std::vector<std::pair<int, int>>{{100, 1}}));
+  EXPECT_NE(con.Row(5).find("KARV PLUS - PACKING LIST"), std::string::npos);
   EXPECT_EQ(fm.launcher.started, std::vector<std::string>{"ZMR.EXE"});
   EXPECT_EQ(con.KeysLeft(), 0u);
 }
@@ -103,6 +103,7 @@ TEST_F(Zmr2Shell, UnknownModuleNameGoesToTheMainProgram) {
 TEST_F(Zmr2Shell, SettingsAreTrimmedAndTheLaserIsPrepared) {
   WriteFileBytes(kSettingsFile, ConfigText(86, "   LPT1: = LASER   "));
   HandOver("PACKLIST");
+  con.Type("{Esc}");
   RunZmr2(z);
   EXPECT_EQ(z.Settings[86], "LPT1: = LASER");
   EXPECT_EQ(z.Settings[1], "ENTRY 1");

@@ -1,0 +1,172 @@
+#include "invpack/packing_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "common/files/fileops.h"
+#include "invpack/numbers.h"
+
+namespace karv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void PutLE32(uint8_t* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t GetLE32(const uint8_t* in) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= uint32_t(in[i]) << (8 * i);
+  return v;
+}
+
+bool IsBlank(const uint8_t* bytes, int width) {
+  return std::all_of(bytes, bytes + width, [](uint8_t c) { return c == ' '; });
+}
+
+// Reads up to size bytes; the count read, or -1 with errno set.
+ssize_t ReadUpTo(int fd, char* out, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, out + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int CreateEmpty(const fs::path& file) {
+  // O_EXCL: a name that appeared meanwhile, or a link to nowhere, is never truncated.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return status::FromErrno(errno, file.c_str());
+  ::close(fd);
+  return status::Ok;
+}
+
+}  // namespace
+
+void EncodePackingLine(const PackingLine& line, uint8_t out[kPackingRecordSize]) {
+  PutLE32(out, std::bit_cast<uint32_t>(line.Quantity));
+  std::string desc = line.Description.substr(0, kPackingDescriptionWidth);
+  desc.resize(kPackingDescriptionWidth, ' ');
+  std::memcpy(out + 4, desc.data(), kPackingDescriptionWidth);
+  PutLE32(out + 40, static_cast<uint32_t>(line.Price));
+  PutLE32(out + 44, static_cast<uint32_t>(line.Total));
+}
+
+PackingLine DecodePackingLine(const uint8_t in[kPackingRecordSize]) {
+  PackingLine line;
+  line.Quantity = std::bit_cast<float>(GetLE32(in));
+  line.Description.assign(reinterpret_cast<const char*>(in + 4), kPackingDescriptionWidth);
+  line.Price = static_cast<int32_t>(GetLE32(in + 40));
+  line.Total = static_cast<int32_t>(GetLE32(in + 44));
+  return line;
+}
+
+PackingList::PackingList() {
+  uint8_t empty[kPackingRecordSize];
+  EncodePackingLine(PackingLine{}, empty);
+  for (int n = 1; n <= kPackingLines; ++n) std::memcpy(Record(n), empty, kPackingRecordSize);
+}
+
+PackingLine PackingList::Get(int n) const {
+  return DecodePackingLine(Record(n));
+}
+
+void PackingList::Set(int n, const PackingLine& line) {
+  EncodePackingLine(line, Record(n));
+}
+
+std::string PackingList::Description(int n) const {
+  return std::string(reinterpret_cast<const char*>(Record(n) + 4), kPackingDescriptionWidth);
+}
+
+void PackingList::Insert(int n) {
+  std::memmove(Record(n + 1), Record(n), size_t(kPackingLines - n) * kPackingRecordSize);
+  Set(n, PackingLine{});
+}
+
+void PackingList::Delete(int n) {
+  std::memmove(Record(n), Record(n + 1), size_t(kPackingLines - n) * kPackingRecordSize);
+  Set(kPackingLines, PackingLine{});
+}
+
+int PackingList::LastDescribed() const {
+  for (int n = kPackingLines; n >= 1; --n)
+    if (!IsBlank(Record(n) + 4, kPackingDescriptionWidth)) return n;
+  return 0;
+}
+
+int PackingList::LastKept() const {
+  for (int n = kPackingLines; n >= 1; --n)
+    if (!IsBlank(Record(n) + 4, kPackingDescriptionWidth) || GetLE32(Record(n) + 44) != 0) return n;
+  return 0;
+}
+
+int64_t PackingList::TotalSum() const {
+  int64_t sum = 0;
+  for (int n = 1; n <= kPackingLines; ++n) sum += static_cast<int32_t>(GetLE32(Record(n) + 44));
+  return sum;
+}
+
+void ReadPackingImage(std::string_view bytes, PackingList& list) {
+  std::memcpy(list.Bytes(), bytes.data(), std::min(bytes.size(), kPackingBytes));
+}
+
+std::string PackingImage(const PackingList& list) {
+  return std::string(reinterpret_cast<const char*>(list.Bytes()),
+                     size_t(list.LastKept()) * kPackingRecordSize);
+}
+
+int OpenPackingFile(const fs::path& file, PackingList& list) {
+  list = PackingList();
+  struct stat link {};
+  if (::lstat(file.c_str(), &link) != 0) {
+    if (errno == ENOENT) return CreateEmpty(file);
+    return status::FromErrno(errno, file.c_str());
+  }
+  // Non-blocking, so that a named pipe does not wait for a writer.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return status::FromErrno(errno, file.c_str());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return status::AccessDenied;
+  }
+  std::string bytes(kPackingBytes, '\0');
+  const ssize_t n = ReadUpTo(fd, bytes.data(), bytes.size());
+  const int err = errno;
+  ::close(fd);
+  if (n < 0) return status::FromErrno(err, file.c_str());
+  bytes.resize(static_cast<size_t>(n));
+  ReadPackingImage(bytes, list);
+  return status::Ok;
+}
+
+int SavePackingList(const PackingList& list, const fs::path& file) {
+  if (list.LastKept() == 0) {
+    const int rc = DeleteFile(file);
+    return rc == status::NotFound ? status::Ok : rc;
+  }
+  fs::path target = file;
+  std::error_code ec;
+  if (fs::is_symlink(file, ec)) {
+    target = fs::canonical(file, ec);  // the file the link names is the one replaced
+    if (ec) return status::FromErrno(ec.value(), file.c_str());
+  }
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return status::AccessDenied;
+  return ReplaceFileBytes(target, PackingImage(list));
+}
+
+}  // namespace karv

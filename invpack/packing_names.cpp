@@ -1,0 +1,81 @@
+#include "invpack/packing_names.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/text/text.h"
+#include "invpack/numbers.h"
+
+namespace karv {
+
+namespace {
+
+constexpr std::string_view kRemovedChars = "\\ :.,<>/';][=)(*&";
+constexpr std::string_view kExtension = ".PKL";
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
+}
+
+// Columns 1 to 12 of a row: base name in 8, "." in 9, extension in 10 to 12.
+std::string NameField(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  std::string base(name.substr(0, dot));
+  std::string ext = dot == std::string_view::npos ? "" : std::string(name.substr(dot + 1));
+  base.resize(8, ' ');
+  ext.resize(3, ' ');
+  std::string field = base + (dot == std::string_view::npos ? ' ' : '.') + ext;
+  for (char& c : field)
+    if (static_cast<uint8_t>(c) > 127) c = '?';
+  return field;
+}
+
+}  // namespace
+
+std::string PackingFileName(std::string_view typed) {
+  std::string base = typed.empty() ? std::string(kDefaultPackingBase) : std::string(typed);
+  base = RemoveChars(base.substr(0, base.find('.')), kRemovedChars);
+  return base + std::string(kExtension);
+}
+
+std::string NameRefusal(std::string_view fileName) {
+  if (fileName.size() <= kExtension.size())
+    return "THE FILE NAME IS EMPTY - PLEASE TYPE ANOTHER NAME:";
+  if (std::any_of(fileName.begin(), fileName.end(), [](char c) { return uint8_t(c) > 127; }))
+    return "FILE NAMES TAKE NO ACCENTED LETTERS OR GRAPHIC CHARACTERS:";
+  return "";
+}
+
+std::string FindOnDisk(std::string_view fileName, const std::vector<std::string>& entries) {
+  const std::string* best = nullptr;
+  for (const std::string& e : entries) {
+    if (e == fileName) return e;
+    if (!SameIgnoringCase(e, fileName)) continue;
+    // The pop-up sorts its rows by their name columns, byte by byte.
+    if (!best || NameField(e) < NameField(*best) || (NameField(e) == NameField(*best) && e < *best))
+      best = &e;
+  }
+  return best ? *best : std::string(fileName);
+}
+
+std::string PickerRow(const FoundFile& entry, const DateTime& t) {
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char size[16];
+  if (entry.directory) {
+    std::snprintf(size, sizeof size, "    <DIR>");
+  } else {
+    // A size beyond 9 digits is shown as the largest that fits.
+    std::snprintf(size, sizeof size, "%9llu",
+                  static_cast<unsigned long long>(std::min<uint64_t>(entry.size, 999999999)));
+  }
+  const std::string month = t.month >= 1 && t.month <= 12 ? kMonths[t.month - 1] : "???";
+  return NameField(entry.name) + size + " " + month + " " + TwoDigits(t.day) + "-" +
+         TwoDigits(t.year) + " " + TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
+}
+
+std::string PickedName(std::string_view row) {
+  return UpperAscii(RemoveChars(row.substr(0, 12), " "));
+}
+
+}  // namespace karv
