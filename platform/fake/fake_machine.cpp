@@ -11,21 +11,36 @@ struct NamedKey {
 };
 // clang-format off
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", {13, scan::Enter}},       {"Esc", {27, scan::Esc}},
-    {"Tab", {9, scan::Tab}},            {"ShiftTab", {0, scan::Tab}},
-    {"Backspace", {8, scan::Backspace}}, {"F1", {0, scan::F1}},
-    {"F2", {0, scan::F2}},              {"F3", {0, scan::F3}},
-    {"F4", {0, scan::F4}},              {"F5", {0, scan::F5}},
-    {"F6", {0, scan::F6}},              {"F7", {0, scan::F7}},
-    {"F8", {0, scan::F8}},              {"F9", {0, scan::F9}},
-    {"F10", {0, scan::F10}},            {"Up", {0, scan::Up}},
-    {"Down", {0, scan::Down}},          {"Left", {0, scan::Left}},
-    {"Right", {0, scan::Right}},        {"Home", {0, scan::Home}},
-    {"End", {0, scan::End}},            {"PgUp", {0, scan::PgUp}},
-    {"PgDn", {0, scan::PgDn}},          {"Ins", {0, scan::Ins}},
-    {"Del", {0, scan::Del}},            {"CtrlLeft", {0, scan::CtrlLeft}},
-    {"CtrlRight", {0, scan::CtrlRight}}, {"CtrlEnd", {0, scan::CtrlEnd}},
-    {"CtrlPgUp", {0, scan::CtrlPgUp}},  {"CtrlPgDn", {0, scan::CtrlPgDn}},
+    {"Enter", {13, scan::Enter}},
+    {"Esc", {27, scan::Esc}},
+    {"Tab", {9, scan::Tab}},
+    {"ShiftTab", {0, scan::Tab}},
+    {"Backspace", {8, scan::Backspace}},
+    {"F1", {0, scan::F1}},
+    {"F2", {0, scan::F2}},
+    {"F3", {0, scan::F3}},
+    {"F4", {0, scan::F4}},
+    {"F5", {0, scan::F5}},
+    {"F6", {0, scan::F6}},
+    {"F7", {0, scan::F7}},
+    {"F8", {0, scan::F8}},
+    {"F9", {0, scan::F9}},
+    {"F10", {0, scan::F10}},
+    {"Up", {0, scan::Up}},
+    {"Down", {0, scan::Down}},
+    {"Left", {0, scan::Left}},
+    {"Right", {0, scan::Right}},
+    {"Home", {0, scan::Home}},
+    {"End", {0, scan::End}},
+    {"PgUp", {0, scan::PgUp}},
+    {"PgDn", {0, scan::PgDn}},
+    {"Ins", {0, scan::Ins}},
+    {"Del", {0, scan::Del}},
+    {"CtrlLeft", {0, scan::CtrlLeft}},
+    {"CtrlRight", {0, scan::CtrlRight}},
+    {"CtrlEnd", {0, scan::CtrlEnd}},
+    {"CtrlPgUp", {0, scan::CtrlPgUp}},
+    {"CtrlPgDn", {0, scan::CtrlPgDn}},
     {"CtrlHome", {0, scan::CtrlHome}},
 };
 // clang-format on
@@ -45,23 +60,32 @@ void FakeConsole::Type(std::string_view script) {
   for (size_t i = 0; i < script.size(); ++i) {
     if (script[i] == '{') {
       if (i + 1 < script.size() && script[i + 1] == '{') {
-        keys_.push_back(CharKey('{'));
+        Press(CharKey('{'));
         ++i;
         continue;
       }
       size_t end = script.find('}', i);
       if (end == std::string_view::npos) throw std::invalid_argument("unclosed { in key script");
-      keys_.push_back(KeyByName(script.substr(i + 1, end - i - 1)));
+      const std::string_view name = script.substr(i + 1, end - i - 1);
+      if (name == "Wait")
+        nextAfterWait_ = true;
+      else
+        Press(KeyByName(name));
       i = end;
     } else {
-      keys_.push_back(CharKey(static_cast<uint8_t>(script[i])));
+      Press(CharKey(static_cast<uint8_t>(script[i])));
     }
   }
 }
 
+void FakeConsole::Press(KeyPress k) {
+  keys_.push_back({k, nextAfterWait_});
+  nextAfterWait_ = false;
+}
+
 KeyPress FakeConsole::NextKey() {
   if (keys_.empty()) throw KeysExhausted();
-  KeyPress k = keys_.front();
+  KeyPress k = keys_.front().key;
   keys_.pop_front();
   return k;
 }

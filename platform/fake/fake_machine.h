@@ -29,11 +29,13 @@ class FakeConsole : public Console {
   // {Backspace} {F1}..{F10} {Up} {Down} {Left} {Right} {Home} {End} {PgUp} {PgDn}
   // {Ins} {Del} {CtrlLeft} {CtrlRight} {CtrlEnd} {CtrlPgUp} {CtrlPgDn} {CtrlHome}
   // {Ctrl+X} {Alt+X}; "{{" types a brace. An unknown name throws std::invalid_argument.
+  // Every key is type-ahead (waiting, and taken by FlushKeyboard) unless {Wait} stands
+  // before it: that key is typed only once the program waits for a key.
   void Type(std::string_view script);
-  void Press(KeyPress k) { keys_.push_back(k); }
+  void Press(KeyPress k);
   size_t KeysLeft() const { return keys_.size(); }
 
-  bool KeyWaiting() override { return !keys_.empty(); }
+  bool KeyWaiting() override { return !keys_.empty() && !keys_.front().afterWait; }
   void Present() override { ++presents_; }
   int Presents() const { return presents_; }
 
@@ -49,7 +51,12 @@ class FakeConsole : public Console {
   KeyPress NextKey() override;
 
  private:
-  std::deque<KeyPress> keys_;
+  struct ScriptedKey {
+    KeyPress key;
+    bool afterWait;
+  };
+  std::deque<ScriptedKey> keys_;
+  bool nextAfterWait_ = false;
   int presents_ = 0;
 };
 

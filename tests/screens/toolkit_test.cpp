@@ -171,5 +171,14 @@ TEST_F(Toolkit, MessageAndWorkingBoxes) {
   EXPECT_EQ(con.KeysLeft(), 0u);
 }
 
+TEST_F(Toolkit, FlushKeyboardTakesTheTypeAheadOnly) {
+  con.Type("ab{Wait}c{Wait}{Wait}d");
+  FlushKeyboard(ui);
+  EXPECT_EQ(con.KeysLeft(), 2u);
+  EXPECT_EQ(ReadKey(ui), CharKey('c'));
+  FlushKeyboard(ui);  // d is typed only once the program waits
+  EXPECT_EQ(ReadKey(ui), CharKey('d'));
+}
+
 }  // namespace
 }  // namespace karv
