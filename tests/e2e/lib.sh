@@ -157,9 +157,9 @@ wait_launched() {
 }
 
 # Bytes of line n of a file, as hex; expect_line FILE N TEXT wants TEXT and CR LF.
-line_hex() { sed -n "${2}p" "$1" | od -An -tx1 | tr -d ' \n'; }
+line_hex() { sed -n "${2}p" "$1" | od -An -v -tx1 | tr -d ' \n'; }
 expect_line() {
   local want
-  want=$(printf '%s\r\n' "$3" | od -An -tx1 | tr -d ' \n')
+  want=$(printf '%s\r\n' "$3" | od -An -v -tx1 | tr -d ' \n')
   [ "$(line_hex "$1" "$2")" = "$want" ] || fail "$1 line $2 is $(line_hex "$1" "$2"), want '$3'"
 }
