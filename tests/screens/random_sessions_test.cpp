@@ -24,6 +24,9 @@ std::string RandomScript(std::mt19937& rng) {
   std::string script;
   const int keys = 50 + int(rng() % 400);
   for (int i = 0; i < keys; ++i) {
+    // Some keys are typed only once the program waits, so that a question that empties
+    // the keyboard first takes only the keys typed ahead of it, not the whole session.
+    if (rng() % 3 == 0) script += "{Wait}";
     const unsigned kind = rng() % 10;
     if (kind < 4) {
       script += "0123456789"[rng() % 10];
