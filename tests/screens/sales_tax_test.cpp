@@ -15,12 +15,12 @@ namespace {
 using Tones = std::vector<std::pair<int, int>>;
 const std::pair<int, int> kBeepShort{100, 1};
 
-class SalesTaxTest : public ::testing::Test {
- protected:
-  SalesTaxTest() { PutDefaults(rc.Settings); }
+// The program's state on a fresh fake machine, with the default settings.
+struct Session {
+  Session() { PutDefaults(rc.Settings); }
   std::string& S(int entry) { return rc.Settings[entry]; }
   // Runs the selection on a script; false when the keys ran out first.
-  bool Run(const std::string& script) {
+  bool Play(const std::string& script) {
     fm.console.Type(script);
     try {
       SalesTaxSettings(rc);
@@ -36,6 +36,8 @@ class SalesTaxTest : public ::testing::Test {
   FakeMachine fm;
   Reconfig rc{fm.machine};
 };
+
+class SalesTaxTest : public ::testing::Test, protected Session {};
 
 // The number of taxes is asked after the keyboard is emptied, so every answer to it
 // waits for the question.
@@ -54,12 +56,10 @@ std::string Enters(int n) {
 TEST_F(SalesTaxTest, TaxCountScreenShowsTheSecondaryHintWithTwoTaxesOnly) {
   for (const char* taxes : {"0", "1", "2"}) {
     SCOPED_TRACE(std::string("entry 44 = ") + taxes);
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
-    r.Settings[44] = taxes;
-    EXPECT_THROW(SalesTaxSettings(r), KeysExhausted);
-    const FakeConsole& c = m.console;
+    Session s;
+    s.S(44) = taxes;
+    EXPECT_FALSE(s.Play(""));
+    const FakeConsole& c = s.fm.console;
     EXPECT_EQ(c.At(2, 25).ch, 201);
     EXPECT_EQ(c.At(22, 76).ch, 188);
     EXPECT_EQ(c.Text(3, 32, 17), "SALES TAX CHARGES");
@@ -86,7 +86,7 @@ TEST_F(SalesTaxTest, TaxCountScreenShowsTheSecondaryHintWithTwoTaxesOnly) {
 TEST_F(SalesTaxTest, TaxCountTakesOnlyADigitTypedAfterTheQuestion) {
   // Type-ahead is dropped; Enter, a wrong digit and the moving keys each sound
   // BeepShort and the question waits again.
-  EXPECT_TRUE(Run("1" + Count("{Enter}5{Up}{PgUp}{PgDn}{Left}{Right}{Esc}")));
+  EXPECT_TRUE(Play("1" + Count("{Enter}5{Up}{PgUp}{PgDn}{Left}{Right}{Esc}")));
   EXPECT_EQ(fm.console.KeysLeft(), 0u);
   EXPECT_EQ(tones(), Tones(7, kBeepShort));
   EXPECT_EQ(S(44), "2");
@@ -94,13 +94,10 @@ TEST_F(SalesTaxTest, TaxCountTakesOnlyADigitTypedAfterTheQuestion) {
 
   for (const char* key : {"{F1}", "{F10}"}) {
     SCOPED_TRACE(key);
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
-    m.console.Type(Count(key));
-    SalesTaxSettings(r);
-    EXPECT_EQ(m.console.KeysLeft(), 0u);
-    EXPECT_EQ(r.Settings[44], "2");
+    Session s;
+    EXPECT_TRUE(s.Play(Count(key)));
+    EXPECT_EQ(s.fm.console.KeysLeft(), 0u);
+    EXPECT_EQ(s.S(44), "2");
   }
 }
 
@@ -109,7 +106,7 @@ TEST_F(SalesTaxTest, NoTaxResetsTheRatesAndTheNextSaveNamesThePrimaryTax) {
   for (int e = 72; e <= 84; ++e) S(e) = ".07";
   S(60) = "CITY TAX";
   S(71) = "VAT";
-  EXPECT_TRUE(Run(Count("0") + "x"));
+  EXPECT_TRUE(Play(Count("0") + "x"));
   EXPECT_EQ(fm.console.KeysLeft(), 0u);
   EXPECT_EQ(S(44), "0");
   for (int e = 45; e <= 54; ++e) EXPECT_EQ(S(e), ".01") << "entry " << e;
@@ -134,16 +131,13 @@ TEST_F(SalesTaxTest, NoTaxResetsTheRatesAndTheNextSaveNamesThePrimaryTax) {
 TEST_F(SalesTaxTest, F5AtTheTaxCountOpensTheSecondaryMenuWhateverTheNumber) {
   for (const char* taxes : {"0", "1", "2"}) {
     SCOPED_TRACE(std::string("entry 44 = ") + taxes);
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
-    r.Settings[44] = taxes;
-    m.console.Type(Count("{F5}") + "Q");  // Q at the menu; no explanation screen first
-    SalesTaxSettings(r);
-    EXPECT_EQ(m.console.KeysLeft(), 0u);
-    EXPECT_EQ(m.console.Text(17, 24, 31), "Enter Your Selection: (E/P/Q): ");
-    EXPECT_EQ(r.LastKey, lastkey::F1);
-    EXPECT_EQ(r.Settings[44], taxes);
+    Session s;
+    s.S(44) = taxes;
+    EXPECT_TRUE(s.Play(Count("{F5}") + "Q"));  // Q at the menu; no explanation screen first
+    EXPECT_EQ(s.fm.console.KeysLeft(), 0u);
+    EXPECT_EQ(s.fm.console.Text(17, 24, 31), "Enter Your Selection: (E/P/Q): ");
+    EXPECT_EQ(s.rc.LastKey, lastkey::F1);
+    EXPECT_EQ(s.S(44), taxes);
   }
 }
 
@@ -153,18 +147,15 @@ TEST_F(SalesTaxTest, OneTaxAsksThePrimaryNameAndTwelveRatesOnly) {
   S(84) = ".07";
   // On the names screen the F5 hint is gone and the secondary name is reset.
   {
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
-    m.console.Type(Count("1"));
-    EXPECT_THROW(SalesTaxSettings(r), KeysExhausted);
-    EXPECT_EQ(m.console.Text(25, 22, 38), std::string(38, ' '));
-    EXPECT_EQ(m.console.Attr(25, 30), attr::BlackOnGrey);
-    EXPECT_EQ(m.console.Text(17, 58, 11), "<ORIGINAL>-");
-    EXPECT_EQ(m.console.Text(13, 57, 11), "STATE TAX--");
+    Session s;
+    EXPECT_FALSE(s.Play(Count("1")));
+    EXPECT_EQ(s.fm.console.Text(25, 22, 38), std::string(38, ' '));
+    EXPECT_EQ(s.fm.console.Attr(25, 30), attr::BlackOnGrey);
+    EXPECT_EQ(s.fm.console.Text(17, 58, 11), "<ORIGINAL>-");
+    EXPECT_EQ(s.fm.console.Text(13, 57, 11), "STATE TAX--");
   }
   // The primary name, then the twelve rates; Enter on the last ends the screen.
-  EXPECT_TRUE(Run(Count("1") + "{Enter}" + Replace(".07") + Enters(12)));
+  EXPECT_TRUE(Play(Count("1") + "{Enter}" + Replace(".07") + Enters(12)));
   EXPECT_EQ(fm.console.KeysLeft(), 0u);
   EXPECT_EQ(S(44), "1");
   EXPECT_EQ(S(71), "STATE TAX");
@@ -181,7 +172,7 @@ TEST_F(SalesTaxTest, OneTaxAsksThePrimaryNameAndTwelveRatesOnly) {
 }
 
 TEST_F(SalesTaxTest, TwoTaxesThroughAllThirteenRatesOpenTheExplanation) {
-  EXPECT_FALSE(Run(Count("2") + "{Enter}{Enter}" + Enters(12) + Replace(".01") + "{Enter}"));
+  EXPECT_FALSE(Play(Count("2") + "{Enter}{Enter}" + Enters(12) + Replace(".01") + "{Enter}"));
   EXPECT_EQ(S(84), ".01");
   EXPECT_EQ(Text(2, 22, 37), " SECONDARY SALES TAXES - \"COUNTY TAX\"");
   EXPECT_EQ(Text(24, 25, 30), " Press Any Key To Continue... ");
@@ -190,7 +181,7 @@ TEST_F(SalesTaxTest, TwoTaxesThroughAllThirteenRatesOpenTheExplanation) {
 // Names are stored in upper case (letters a-z only) without trailing blanks.
 TEST_F(SalesTaxTest, NamesAreStoredInUpperCase) {
   EXPECT_TRUE(
-      Run(Count("2") + Replace("state tax") + "{Enter}" + Replace("m\x81nster  ") + "{F10}"));
+      Play(Count("2") + Replace("state tax") + "{Enter}" + Replace("m\x81nster  ") + "{F10}"));
   EXPECT_EQ(S(71), "STATE TAX");
   EXPECT_EQ(S(60), "M\x81NSTER");
   EXPECT_EQ(Text(17, 58, 11), "M\x81NSTER    ");
@@ -216,27 +207,21 @@ TEST_F(SalesTaxTest, EmptyAndEqualNamesAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
-    m.console.Type(Count("2") + c.keys);
-    EXPECT_THROW(SalesTaxSettings(r), KeysExhausted);
+    Session s;
+    EXPECT_FALSE(s.Play(Count("2") + c.keys));
     const std::string box = c.box;
     const int col = box.size() == unique.size() ? 14 : 11;
-    EXPECT_EQ(m.console.Text(10, col, int(box.size())), box);
-    EXPECT_EQ(m.console.At(9, col - 2).ch, 201);
-    EXPECT_EQ(m.console.Attr(9, col - 2), attr::RedFrame);
-    EXPECT_EQ(m.speaker.tones, Tones{kBeepShort});
+    EXPECT_EQ(s.fm.console.Text(10, col, int(box.size())), box);
+    EXPECT_EQ(s.fm.console.At(9, col - 2).ch, 201);
+    EXPECT_EQ(s.fm.console.Attr(9, col - 2), attr::RedFrame);
+    EXPECT_EQ(s.fm.speaker.tones, Tones{kBeepShort});
 
-    FakeMachine m2;
-    Reconfig r2{m2.machine};
-    PutDefaults(r2.Settings);
-    m2.console.Type(Count("2") + c.keys + "{Enter}" + Replace("next{F10}"));
-    SalesTaxSettings(r2);
-    EXPECT_EQ(m2.console.KeysLeft(), 0u);
-    EXPECT_EQ(r2.Settings[c.nextEntry], "NEXT");
+    Session s2;
+    EXPECT_TRUE(s2.Play(Count("2") + c.keys + "{Enter}" + Replace("next{F10}")));
+    EXPECT_EQ(s2.fm.console.KeysLeft(), 0u);
+    EXPECT_EQ(s2.S(c.nextEntry), "NEXT");
     // The box is gone again.
-    EXPECT_EQ(m2.console.Text(9, 14, 53).find(char(205)), std::string::npos);
+    EXPECT_EQ(s2.fm.console.Text(9, 14, 53).find(char(205)), std::string::npos);
   }
 }
 
@@ -262,16 +247,13 @@ TEST_F(SalesTaxTest, KeysThatLeaveTheNameFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
-    m.console.Type(Count("2") + c.keys);
-    SalesTaxSettings(r);
-    EXPECT_EQ(m.console.KeysLeft(), 0u);
-    EXPECT_EQ(m.console.Text(3, 32, 17), c.title);
-    EXPECT_EQ(r.Settings[71], c.primary);
-    EXPECT_EQ(r.Settings[60], "COUNTY TAX");
-    EXPECT_TRUE(m.speaker.tones.empty());
+    Session s;
+    EXPECT_TRUE(s.Play(Count("2") + c.keys));
+    EXPECT_EQ(s.fm.console.KeysLeft(), 0u);
+    EXPECT_EQ(s.fm.console.Text(3, 32, 17), c.title);
+    EXPECT_EQ(s.S(71), c.primary);
+    EXPECT_EQ(s.S(60), "COUNTY TAX");
+    EXPECT_TRUE(s.fm.speaker.tones.empty());
   }
 }
 
@@ -286,7 +268,7 @@ TEST_F(SalesTaxTest, RatesScreenOpensWithZeroRatesAsPointZero) {
   for (int i = 0; i < 13; ++i) S(72 + i) = rates[i].first;
   S(9) = "Misc.      ";
   S(57) = "A VERY LONG CATEGORY";
-  EXPECT_FALSE(Run(Count("2") + "{Enter}{Enter}"));
+  EXPECT_FALSE(Play(Count("2") + "{Enter}{Enter}"));
   for (int i = 0; i < 13; ++i) {
     const std::string want = rates[i].second;
     SCOPED_TRACE("entry " + std::to_string(72 + i) + " = '" + rates[i].first + "'");
@@ -311,7 +293,7 @@ TEST_F(SalesTaxTest, RatesScreenOpensWithZeroRatesAsPointZero) {
 
 TEST_F(SalesTaxTest, RateEditChain) {
   const std::string toRates = Count("2") + "{Enter}{Enter}";
-  EXPECT_TRUE(Run(toRates + "{Up}" +      // on the first rate: a beep, the same rate
+  EXPECT_TRUE(Play(toRates + "{Up}" +      // on the first rate: a beep, the same rate
                   Replace(".07{PgDn}") +  // PgDn as Down
                   "{Enter}{PgUp}" +       // PgUp on the third rate: the second
                   Replace(".08{Down}") +  //
@@ -330,7 +312,7 @@ TEST_F(SalesTaxTest, RateEditChain) {
 
 TEST_F(SalesTaxTest, F5WhileEditingRatesOpensTheSecondaryMenu) {
   S(44) = "1";
-  EXPECT_TRUE(Run(Count("1") + "{Enter}" + Replace(".05{F5}") + "Q"));
+  EXPECT_TRUE(Play(Count("1") + "{Enter}" + Replace(".05{F5}") + "Q"));
   EXPECT_EQ(fm.console.KeysLeft(), 0u);
   EXPECT_EQ(S(72), ".05");
   EXPECT_EQ(Text(17, 24, 31), "Enter Your Selection: (E/P/Q): ");

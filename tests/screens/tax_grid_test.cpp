@@ -17,9 +17,9 @@ using Tones = std::vector<std::pair<int, int>>;
 const std::pair<int, int> kBeepShort{100, 1};
 const char kDouble = char(205);
 
-class TaxGridTest : public ::testing::Test {
- protected:
-  TaxGridTest() { PutDefaults(rc.Settings); }
+// The program's state on a fresh fake machine, with the default settings.
+struct Session {
+  Session() { PutDefaults(rc.Settings); }
   std::string& S(int entry) { return rc.Settings[entry]; }
   TaxCodeRecord& Code(int n) { return rc.TaxCodes[size_t(n - 1)]; }
   void Name(int n, std::string_view name) {
@@ -49,6 +49,8 @@ class TaxGridTest : public ::testing::Test {
   FakeMachine fm;
   Reconfig rc{fm.machine};
 };
+
+class TaxGridTest : public ::testing::Test, protected Session {};
 
 std::string Times(int n, const std::string& key) {
   std::string s;
@@ -82,15 +84,11 @@ TEST_F(TaxGridTest, ExplanationComesFirstUnlessEnteredByF5) {
   // Any key goes on to the menu; entered with F5 the menu comes at once.
   for (int entryKey : {0, lastkey::F5}) {
     SCOPED_TRACE(entryKey);
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
-    r.LastKey = entryKey;
-    m.console.Type(entryKey == 0 ? "{F10}Q" : "Q");
-    SecondaryTaxRoutine(r);
-    EXPECT_EQ(m.console.KeysLeft(), 0u);
-    EXPECT_EQ(r.LastKey, lastkey::F1);
-    EXPECT_EQ(r.Answer, "Q");
+    Session s;
+    EXPECT_TRUE(s.Routine(entryKey == 0 ? "{F10}Q" : "Q", entryKey));
+    EXPECT_EQ(s.fm.console.KeysLeft(), 0u);
+    EXPECT_EQ(s.rc.LastKey, lastkey::F1);
+    EXPECT_EQ(s.rc.Answer, "Q");
   }
 }
 
@@ -144,15 +142,11 @@ TEST_F(TaxGridTest, MenuKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
-    r.LastKey = lastkey::F5;
-    m.console.Type(c.keys);
-    SecondaryTaxRoutine(r);
-    EXPECT_EQ(m.console.KeysLeft(), 0u);
-    EXPECT_EQ(r.LastKey, c.lastKey);
-    EXPECT_EQ(m.speaker.tones, Tones(c.beeps, kBeepShort));
+    Session s;
+    EXPECT_TRUE(s.Routine(c.keys));
+    EXPECT_EQ(s.fm.console.KeysLeft(), 0u);
+    EXPECT_EQ(s.rc.LastKey, c.lastKey);
+    EXPECT_EQ(s.fm.speaker.tones, Tones(c.beeps, kBeepShort));
   }
 }
 
@@ -222,25 +216,21 @@ TEST_F(TaxGridTest, ColumnAndPageMoves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
-    r.LastKey = lastkey::F5;
-    m.console.Type("E" + c.keys);
-    EXPECT_THROW(SecondaryTaxRoutine(r), KeysExhausted);
+    Session s;
+    EXPECT_FALSE(s.Routine("E" + c.keys));
     const std::string label = "[ Page " + std::to_string(c.page) + " ]";
     const int labelCol = c.page < 10 ? 35 : 34;
-    EXPECT_EQ(m.console.Text(6, labelCol, int(label.size())), label);
-    EXPECT_EQ(m.console.At(6, labelCol - 1).ch, uint8_t(kDouble));  // the old label wiped
+    EXPECT_EQ(s.fm.console.Text(6, labelCol, int(label.size())), label);
+    EXPECT_EQ(s.fm.console.At(6, labelCol - 1).ch, uint8_t(kDouble));  // the old label wiped
     const int first = 6 * (c.page - 1) + 1;
     for (int j = 0; j < 6; ++j) {
       const int n = first + j;
       const std::string digits{char('0' + n / 10), char('0' + n % 10)};
-      EXPECT_EQ(m.console.Text(7, 18 + 11 * j, 2), digits);
+      EXPECT_EQ(s.fm.console.Text(7, 18 + 11 * j, 2), digits);
     }
-    EXPECT_EQ(m.console.Cursor().row, 8);
-    EXPECT_EQ(m.console.Cursor().col, CursorColumnOf(c.code));
-    EXPECT_EQ(m.speaker.tones, Tones(c.beeps, kBeepShort));
+    EXPECT_EQ(s.fm.console.Cursor().row, 8);
+    EXPECT_EQ(s.fm.console.Cursor().col, CursorColumnOf(c.code));
+    EXPECT_EQ(s.fm.speaker.tones, Tones(c.beeps, kBeepShort));
   }
 }
 
@@ -281,23 +271,19 @@ TEST_F(TaxGridTest, EditingAColumnOffersItsRatesAsText) {
             edge + "[ ESC=Exit   Up/Dn/L/R ARROWS   Bksp   Del   Enter ]" + edge + "  ");
   EXPECT_EQ(Attr(25, 80), attr::BlackOnGrey);
 
-  FakeMachine m;
-  Reconfig r{m.machine};
-  PutDefaults(r.Settings);
-  r.TaxCodes = rc.TaxCodes;
-  r.LastKey = lastkey::F5;
-  m.console.Type("E{Right}{Enter}{Enter}{Enter}" + Times(11, "{Enter}"));
-  EXPECT_THROW(SecondaryTaxRoutine(r), KeysExhausted);
-  EXPECT_EQ(r.TaxCodes[1].rates[0], 0);  // "." left as it was
-  EXPECT_EQ(r.TaxCodes[1].rates[1], 10000);
-  EXPECT_EQ(r.TaxCodes[1].rates[2], 625);
-  EXPECT_EQ(m.console.Text(11, 27, 5), "?????");
-  EXPECT_EQ(m.console.Attr(11, 27), attr::Grey);
-  EXPECT_EQ(m.console.Text(22, 10, 59),
+  Session s;
+  s.rc.TaxCodes = rc.TaxCodes;
+  EXPECT_FALSE(s.Routine("E{Right}{Enter}{Enter}{Enter}" + Times(11, "{Enter}")));
+  EXPECT_EQ(s.Code(2).rates[0], 0);  // "." left as it was
+  EXPECT_EQ(s.Code(2).rates[1], 10000);
+  EXPECT_EQ(s.Code(2).rates[2], 625);
+  EXPECT_EQ(s.fm.console.Text(11, 27, 5), "?????");
+  EXPECT_EQ(s.fm.console.Attr(11, 27), attr::Grey);
+  EXPECT_EQ(s.fm.console.Text(22, 10, 59),
             "[ L/R Arrows=Column Choice   PgUp/PgDn=Pages   Enter=Edit ]");
-  EXPECT_EQ(m.console.At(22, 5).ch, uint8_t(kDouble));
-  EXPECT_EQ(m.console.Text(25, 28, 25), "F5 = Clear Current Column");
-  EXPECT_EQ(m.console.Text(25, 1, 20), " F1 = Previous Menu ");
+  EXPECT_EQ(s.fm.console.At(22, 5).ch, uint8_t(kDouble));
+  EXPECT_EQ(s.fm.console.Text(25, 28, 25), "F5 = Clear Current Column");
+  EXPECT_EQ(s.fm.console.Text(25, 1, 20), " F1 = Previous Menu ");
 }
 
 // Code 2 edited through Enter: a name and the first three rates typed, the rest
@@ -318,21 +304,17 @@ TEST_F(TaxGridTest, StoredColumnKeepsItsNameOnlyWithRates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + c.rate1 + " " + c.rate2);
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
-    r.LastKey = lastkey::F5;
-    m.console.Type("E{Right}{Enter}" + Replace(c.name + "{Enter}") + Replace(c.rate1 + "{Enter}") +
-                   Replace(c.rate2 + "{Enter}") + Replace(c.rate3 + "{Enter}") +
-                   Times(9, "{Enter}"));
-    EXPECT_THROW(SecondaryTaxRoutine(r), KeysExhausted);
-    const TaxCodeRecord& code = r.TaxCodes[1];
+    Session s;
+    EXPECT_FALSE(s.Routine("E{Right}{Enter}" + Replace(c.name + "{Enter}") +
+                           Replace(c.rate1 + "{Enter}") + Replace(c.rate2 + "{Enter}") +
+                           Replace(c.rate3 + "{Enter}") + Times(9, "{Enter}")));
+    const TaxCodeRecord& code = s.Code(2);
     EXPECT_EQ(std::string(code.name.data(), 10), c.storedName);
     EXPECT_EQ(code.rates[0], c.stored1);
     EXPECT_EQ(code.rates[1], c.stored2);
-    EXPECT_EQ(m.console.Text(8, 25, 10), c.cell);
-    EXPECT_EQ(r.Settings[61], "<Original>");  // only code 1 is kept in the settings
-    EXPECT_EQ(r.Settings[45], ".01");
+    EXPECT_EQ(s.fm.console.Text(8, 25, 10), c.cell);
+    EXPECT_EQ(s.S(61), "<Original>");  // only code 1 is kept in the settings
+    EXPECT_EQ(s.S(45), ".01");
   }
 }
 
@@ -365,41 +347,33 @@ TEST_F(TaxGridTest, F5ClearsTheColumnOnlyWhenConfirmed) {
   for (const Case& c :
        {Case{"{Enter}", true}, Case{"y", true}, Case{"n", false}, Case{"{F10}", false}}) {
     SCOPED_TRACE(c.answer);
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
+    Session s;
     const std::string name = "Home      ";
-    std::copy(name.begin(), name.end(), r.TaxCodes[0].name.begin());
-    r.TaxCodes[0].rates.fill(100);
-    r.Settings[45] = ".07";
-    r.LastKey = lastkey::F5;
-    m.console.Type(std::string("E{F5}") + c.answer);
-    EXPECT_THROW(SecondaryTaxRoutine(r), KeysExhausted);
-    EXPECT_EQ(std::string(r.TaxCodes[0].name.data(), 10), c.cleared ? "          " : name);
-    EXPECT_EQ(r.TaxCodes[0].rates[11], c.cleared ? 0 : 100);
-    EXPECT_EQ(m.console.Text(8, 14, 10), c.cleared ? "----------" : "Home------");
-    EXPECT_EQ(m.console.Text(21, 16, 5), c.cleared ? ".0000" : ".01  ");
-    EXPECT_EQ(m.console.Text(3, 20, 40), "SECONDARY SALES TAX RATES - \"COUNTY TAX\"");
+    s.Name(1, name);
+    s.Code(1).rates.fill(100);
+    s.S(45) = ".07";
+    EXPECT_FALSE(s.Routine(std::string("E{F5}") + c.answer));
+    EXPECT_EQ(std::string(s.Code(1).name.data(), 10), c.cleared ? "          " : name);
+    EXPECT_EQ(s.Code(1).rates[11], c.cleared ? 0 : 100);
+    EXPECT_EQ(s.fm.console.Text(8, 14, 10), c.cleared ? "----------" : "Home------");
+    EXPECT_EQ(s.fm.console.Text(21, 16, 5), c.cleared ? ".0000" : ".01  ");
+    EXPECT_EQ(s.fm.console.Text(3, 20, 40), "SECONDARY SALES TAX RATES - \"COUNTY TAX\"");
     // Code 1's copy in the settings stays as it was.
-    EXPECT_EQ(r.Settings[61], "<Original>");
-    EXPECT_EQ(r.Settings[45], ".07");
+    EXPECT_EQ(s.S(61), "<Original>");
+    EXPECT_EQ(s.S(45), ".07");
   }
 }
 
 TEST_F(TaxGridTest, EscInAFieldStoresWhatWasTyped) {
   for (bool withRate : {true, false}) {
     SCOPED_TRACE(withRate ? "a rate of .05" : "no rates");
-    FakeMachine m;
-    Reconfig r{m.machine};
-    PutDefaults(r.Settings);
-    r.TaxCodes[1].rates[2] = withRate ? 500 : 0;
-    r.LastKey = lastkey::F5;
-    m.console.Type("E{Right}{Enter}" + Replace("Lake{Enter}") + "{Esc}");
-    EXPECT_THROW(SecondaryTaxRoutine(r), KeysExhausted);
-    EXPECT_EQ(std::string(r.TaxCodes[1].name.data(), 10), withRate ? "Lake      " : "          ");
-    EXPECT_EQ(r.TaxCodes[1].rates[2], withRate ? 500 : 0);
-    EXPECT_EQ(m.console.Cursor().col, 25);  // back in the key loop
-    EXPECT_EQ(m.console.Cursor().row, 8);
+    Session s;
+    s.Code(2).rates[2] = withRate ? 500 : 0;
+    EXPECT_FALSE(s.Routine("E{Right}{Enter}" + Replace("Lake{Enter}") + "{Esc}"));
+    EXPECT_EQ(std::string(s.Code(2).name.data(), 10), withRate ? "Lake      " : "          ");
+    EXPECT_EQ(s.Code(2).rates[2], withRate ? 500 : 0);
+    EXPECT_EQ(s.fm.console.Cursor().col, 25);  // back in the key loop
+    EXPECT_EQ(s.fm.console.Cursor().row, 8);
   }
 }
 
