@@ -10,8 +10,8 @@ namespace karv {
 namespace {
 
 // Entries of the settings table this screen edits.
-constexpr int kTaxCount = 44, kCodeOneFirstRate = 45, kCodeOneLastRate = 56, kSecondaryName = 60,
-              kPrimaryName = 71, kFirstRate = 72, kLastCategoryRate = 83, kOtherTaxRate = 84;
+constexpr int kTaxCount = 44, kCodeOneFirstRate = 45, kSecondaryName = 60, kPrimaryName = 71,
+              kFirstRate = 72, kLastCategoryRate = 83, kOtherTaxRate = 84;
 
 constexpr int kNameWidth = 11, kRateWidth = 7, kRateCol = 58, kQuestionRow = 20;
 constexpr int kPrimaryRow = 13, kPrimaryCol = 57, kSecondaryRow = 17, kSecondaryCol = 58;
@@ -116,11 +116,10 @@ class SalesTaxScreen {
     if (TwoTaxes()) ShowText(rc_, kSecondaryHint, 25, 0, attr::BlackOnGrey);
   }
 
-  // With no secondary tax, code 1's rates and the secondary name go back to their
-  // defaults before any name is asked.
+  // With no secondary tax, code 1's rates (.01 for categories 1 to 10, .00 for 11 and
+  // 12) and the secondary name go back to their defaults before any name is asked.
   void ResetCodeOne() {
-    for (int e = kCodeOneFirstRate; e <= kCodeOneLastRate; ++e)
-      Entry(e) = e <= kCodeOneLastRate - 2 ? ".01" : ".00";
+    for (int c = 1; c <= 12; ++c) Entry(kCodeOneFirstRate - 1 + c) = c <= 10 ? ".01" : ".00";
     Entry(kSecondaryName) = "<Original>";
   }
 
