@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/text.h"
 #include "reconfig/secondary_tax.h"
 
 namespace karv {
@@ -21,17 +22,9 @@ constexpr const char* kMustBeNamed = "The Sales Tax Fields MUST Be Given A Name 
 constexpr const char* kMustBeUnique = "Each Of The Two Tax Fields MUST Have A Unique Name:";
 constexpr const char* kSecondaryHint = "F5 = Secondary Tax Screen";
 
-std::string TrimRight(std::string_view s) {
-  const size_t end = s.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
-}
-
 // Letters a-z only; the names are compared and printed byte for byte.
 std::string UpperTrimmed(std::string_view s) {
-  std::string out = TrimRight(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
+  return UpperAscii(TrimRight(s));
 }
 
 // Whether the number a rate text starts with is zero: blanks are skipped, then a sign,
@@ -57,13 +50,7 @@ bool RateIsZero(std::string_view text) {
 
 // Sales category k (1-12) is named in entry k, except category 12, named in entry 57.
 std::string CategoryLabel(const SettingsTable& settings, int k) {
-  std::string label = TrimRight(settings[k == 12 ? 57 : k]);
-  label.resize(18, '.');
-  return label;
-}
-
-bool LeavesScreen(int key) {
-  return key == lastkey::Esc || key == lastkey::F1 || key == lastkey::F10;
+  return Fit(TrimRight(settings[k == 12 ? 57 : k]), 18, '.');
 }
 
 enum class Step { TaxCount, PrimaryName, SecondaryName, Rates, SecondaryRoutine, Leave };

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/text/text.h"
 #include "reconfig/tax_grid.h"
 
 namespace karv {
@@ -10,11 +11,6 @@ namespace {
 
 constexpr int kSecondaryName = 60;
 constexpr uint8_t kTitleFill = 121;  // light blue on grey
-
-std::string_view TrimRight(std::string_view s) {
-  const size_t end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
-}
 
 void ShowExplanation(Reconfig& rc) {
   NewScreen(rc);
@@ -70,7 +66,7 @@ void DrawMenu(Reconfig& rc) {
 }  // namespace
 
 std::string QuotedSecondaryTaxName(const SettingsTable& settings) {
-  return "\"" + std::string(TrimRight(settings[kSecondaryName]).substr(0, 11)) + "\"";
+  return "\"" + TrimRight(settings[kSecondaryName]).substr(0, 11) + "\"";
 }
 
 void SecondaryTaxRoutine(Reconfig& rc) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/text.h"
 #include "reconfig/secondary_tax.h"
 
 namespace karv {
@@ -22,37 +23,16 @@ constexpr std::string_view kGridHelp =
     "[ L/R Arrows=Column Choice   PgUp/PgDn=Pages   Enter=Edit ]";
 constexpr std::string_view kClearHint = "F5 = Clear Current Column";
 
-std::string TrimRight(std::string_view s) {
-  const size_t end = s.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
-}
-
-std::string Trim(std::string_view s) {
-  const size_t begin = s.find_first_not_of(' ');
-  return begin == std::string_view::npos ? std::string() : TrimRight(s.substr(begin));
-}
-
-// Exactly width characters: cut, or padded with pad.
-std::string Fit(std::string_view s, size_t width, char pad) {
-  std::string out(s.substr(0, width));
-  out.resize(width, pad);
-  return out;
-}
-
-std::string TwoDigits(int n) {
-  return std::string{char('0' + n / 10), char('0' + n % 10)};
-}
-
 // The cells of one code's column.
 std::string NameCell(const TaxCodeRecord& code) {
-  return Fit(Trim(std::string_view(code.name.data(), code.name.size())) + "----------", kNameWidth,
-             ' ');
+  return Fit(TrimBlanks(std::string_view(code.name.data(), code.name.size())) + "----------",
+             kNameWidth);
 }
 
 std::string RateCell(Fixed4 rate) {
   if (rate == 0) return ".0000";
   if (rate > 9999) return "?????";  // above .9999
-  return Fit(Fixed4ToText(rate), kRateWidth, ' ');
+  return Fit(Fixed4ToText(rate), kRateWidth);
 }
 
 // Six empty columns, each behind its bar.
@@ -116,8 +96,8 @@ class Grid {
     for (int j = 0; j < kCodesPerPage; ++j) rule += kCross + std::string(10, kLine);
     ShowText(rc_, rule, 9, 2, attr::White);
     for (int k = 1; k <= kTaxCategories; ++k)
-      ShowText(rc_, Fit(rc_.Settings[CategoryEntry(k)] + "-----------", 11, ' ') + EmptyColumns(),
-               9 + k, 2, attr::White);
+      ShowText(rc_, Fit(rc_.Settings[CategoryEntry(k)] + "-----------", 11) + EmptyColumns(), 9 + k,
+               2, attr::White);
   }
 
   void DrawTaxPage() {
@@ -246,7 +226,7 @@ class Grid {
       sum += code.rates[size_t(c - 1)];
     }
     if (sum == 0) texts[0].clear();
-    const std::string name = Fit(texts[0], kNameWidth, ' ');
+    const std::string name = Fit(texts[0], kNameWidth);
     std::copy(name.begin(), name.end(), code.name.begin());
     if (currentCode_ == 1) {
       rc_.Settings[kCodeOneName] = texts[0];

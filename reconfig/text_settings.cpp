@@ -12,13 +12,6 @@ namespace {
 constexpr std::string_view kReplaceBanner =
     "   CHANGE or DELETE ABOVE TEXT - REPLACE WITH YOUR OWN   ";
 
-// Exactly width characters: cut, or padded with pad.
-std::string Fit(std::string_view s, size_t width, char pad) {
-  std::string out(s.substr(0, width));
-  out.resize(width, pad);
-  return out;
-}
-
 // Runs edit(i) for lines 0 .. count - 1 in the order the exit keys ask for: Up goes
 // back a line (on the first line: BeepShort and the same line again), F1 and F10
 // leave at once, every other key goes on. True when the last line was passed.

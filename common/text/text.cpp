@@ -33,6 +33,12 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
+std::string Fit(std::string_view text, size_t width, char pad) {
+  std::string out(text.substr(0, width));
+  out.resize(width, pad);
+  return out;
+}
+
 std::string TwoDigits(int n) {
   const int v = (n % 100 + 100) % 100;
   return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};

@@ -17,6 +17,9 @@ std::string StripBlanks(std::string_view text);
 char UpperAscii(char c);
 std::string UpperAscii(std::string_view text);
 
+// Exactly width characters: cut, or padded on the right with pad.
+std::string Fit(std::string_view text, size_t width, char pad = ' ');
+
 // The last two decimal digits of n, with a leading zero: 7 is "07", 1995 is "95",
 // -3 is "97" (counted on from the hundred below).
 std::string TwoDigits(int n);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fake/fake_machine.h"
+#include "reconfig/store.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -294,11 +295,11 @@ TEST_F(SalesTaxTest, RatesScreenOpensWithZeroRatesAsPointZero) {
 TEST_F(SalesTaxTest, RateEditChain) {
   const std::string toRates = Count("2") + "{Enter}{Enter}";
   EXPECT_TRUE(Play(toRates + "{Up}" +      // on the first rate: a beep, the same rate
-                  Replace(".07{PgDn}") +  // PgDn as Down
-                  "{Enter}{PgUp}" +       // PgUp on the third rate: the second
-                  Replace(".08{Down}") +  //
-                  Replace("{Enter}") +    // the third emptied
-                  "{Up}{F1}"));           // back on it, and F1 leaves
+                   Replace(".07{PgDn}") +  // PgDn as Down
+                   "{Enter}{PgUp}" +       // PgUp on the third rate: the second
+                   Replace(".08{Down}") +  //
+                   Replace("{Enter}") +    // the third emptied
+                   "{Up}{F1}"));           // back on it, and F1 leaves
   EXPECT_EQ(fm.console.KeysLeft(), 0u);
   EXPECT_EQ(tones(), Tones{kBeepShort});
   EXPECT_EQ(S(72), ".07");

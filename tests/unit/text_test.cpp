@@ -37,6 +37,12 @@ TEST(Text, UpperAsciiLeavesCodePage437LettersAlone) {
   EXPECT_EQ(UpperAscii('@'), '@');
 }
 
+TEST(Text, FitCutsOrPads) {
+  EXPECT_EQ(Fit("Misc.", 11, '-'), "Misc.------");
+  EXPECT_EQ(Fit("SALES CAT 12X", 11), "SALES CAT 1");
+  EXPECT_EQ(Fit("", 3), "   ");
+}
+
 TEST(Text, TwoDigits) {
   const std::pair<int, const char*> cases[] = {{0, "00"},   {7, "07"},    {42, "42"},
                                                {100, "00"}, {1995, "95"}, {-3, "97"}};
