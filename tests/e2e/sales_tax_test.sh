@@ -15,6 +15,10 @@ start() {
   e2e_start ./CNFZMR20.EXE
   wait_for "Enter The 'NUMBER' Of Your Selection:"
 }
+restart() {
+  e2e_respawn ./CNFZMR20.EXE
+  wait_for "Enter The 'NUMBER' Of Your Selection:"
+}
 rub() { for _ in $(seq "$1"); do keys BSpace; done; }
 enters() { for _ in $(seq "$1"); do keys Enter; done; }
 
@@ -127,8 +131,7 @@ entry 71 "PROVINCIAL"
 for i in $(seq 0 12); do entry $((72 + i)) "${rates[i]}"; done
 
 # A second run shows the same values back.
-tm kill-session -t run
-start
+restart
 keys 12 Enter
 wait_for "How Many Sales Taxes For Your Area? (0/1/2):"
 wait_for "F5 = Secondary Tax Screen"

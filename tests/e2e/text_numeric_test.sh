@@ -14,6 +14,10 @@ start() {
   e2e_start ./CNFZMR20.EXE
   wait_for "Enter The 'NUMBER' Of Your Selection:"
 }
+restart() {
+  e2e_respawn ./CNFZMR20.EXE
+  wait_for "Enter The 'NUMBER' Of Your Selection:"
+}
 # Backspace n times.
 rub() { for _ in $(seq "$1"); do keys BSpace; done; }
 enters() { for _ in $(seq "$1"); do keys Enter; done; }
@@ -84,8 +88,7 @@ cnf_line 65 "$(printf '\234')"
 cnf_line 70 "INVOICE FILE"                   # entry 69, no erase order
 
 # A new run reads the file back and shows the pound sign again.
-tm kill-session -t run
-start
+restart
 keys 10 Enter
 wait_for "SET STARTING NUMBERS & COPIES"
 [ "$(text_at 14 60 1)" = "£" ] || fail "currency shown back as '$(text_at 14 60 1)'"

@@ -15,6 +15,11 @@ start() {
   e2e_start ./CNFZMR20.EXE
   wait_for "Enter The 'NUMBER' Of Your Selection:"
 }
+restart() {
+  rm -f "$work/ZMR.CNF"
+  e2e_respawn ./CNFZMR20.EXE
+  wait_for "Enter The 'NUMBER' Of Your Selection:"
+}
 # Line n of ZMR.CNF holds entry n - 1; every line ends in CR LF.
 cnf_line() { expect_line "$work/ZMR.CNF" "$@"; }
 
@@ -55,8 +60,7 @@ cnf_line 63 "DD/MM/YY"   # entry 62, the date format
 cnf_line 64 "12"         # entry 63, the clock format
 
 # F10 at the clock question leaves the screen, saves and starts ZMR.EXE at once.
-tm kill-session -t run
-start
+restart
 keys 18 Enter
 wait_for "Enter A NUMBER For Your Date Format:"
 keys 3
