@@ -32,8 +32,19 @@ tm() { tmux -L "$sock" -f "$priv/tmux.conf" "$@"; }
 e2e_command() { echo "env $e2e_env KARV_LPT1=file:$work/LPT1.PRN $*"; }
 e2e_start() { tm new-session -d -s run -x 80 -y 25 -c "$work" "$(e2e_command "$@")"; }
 e2e_respawn() { tm respawn-pane -k -t run -c "$work" "$(e2e_command "$@")"; }
+# CNFZMR20 started (or started again in place of what runs in the pane) and at its menu.
+reconfig_start() {
+  e2e_start ./CNFZMR20.EXE
+  wait_for "Enter The 'NUMBER' Of Your Selection:"
+}
+reconfig_restart() {
+  e2e_respawn ./CNFZMR20.EXE
+  wait_for "Enter The 'NUMBER' Of Your Selection:"
+}
 screen() { tm capture-pane -p -t run; }
 keys() { tm send-keys -t run "$@"; }
+rub() { for _ in $(seq "$1"); do keys BSpace; done; }     # Backspace n times
+enters() { for _ in $(seq "$1"); do keys Enter; done; }  # Enter n times
 typed() { tm send-keys -t run -l "$1"; }
 # Row r (1-based); the pane is exactly 80 x 25, so rows and columns are the program's.
 row() { screen | sed -n "${1}p"; }

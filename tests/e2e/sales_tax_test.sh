@@ -11,21 +11,10 @@ e2e_setup salestax
 
 cp "$KARV_SUITE/CNFZMR20.EXE" "$KARV_SUITE/ZMR.EXE" "$KARV_SUITE/ZMR_2.EXE" "$work/"
 
-start() {
-  e2e_start ./CNFZMR20.EXE
-  wait_for "Enter The 'NUMBER' Of Your Selection:"
-}
-restart() {
-  e2e_respawn ./CNFZMR20.EXE
-  wait_for "Enter The 'NUMBER' Of Your Selection:"
-}
-rub() { for _ in $(seq "$1"); do keys BSpace; done; }
-enters() { for _ in $(seq "$1"); do keys Enter; done; }
-
 # The rates typed for categories 1 to 12, then the rate charged on the other tax.
 rates=(.01 .02 .03 .04 .05 .06 .07 .08 .09 .10 .11 .12 .0625)
 
-start
+reconfig_start
 keys 12 Enter
 wait_for "How Many Sales Taxes For Your Area? (0/1/2):"
 keys 2
@@ -131,7 +120,7 @@ entry 71 "PROVINCIAL"
 for i in $(seq 0 12); do entry $((72 + i)) "${rates[i]}"; done
 
 # A second run shows the same values back.
-restart
+reconfig_restart
 keys 12 Enter
 wait_for "How Many Sales Taxes For Your Area? (0/1/2):"
 wait_for "F5 = Secondary Tax Screen"

@@ -10,19 +10,7 @@ e2e_setup textnum
 
 cp "$KARV_SUITE/CNFZMR20.EXE" "$KARV_SUITE/ZMR.EXE" "$KARV_SUITE/ZMR_2.EXE" "$work/"
 
-start() {
-  e2e_start ./CNFZMR20.EXE
-  wait_for "Enter The 'NUMBER' Of Your Selection:"
-}
-restart() {
-  e2e_respawn ./CNFZMR20.EXE
-  wait_for "Enter The 'NUMBER' Of Your Selection:"
-}
-# Backspace n times.
-rub() { for _ in $(seq "$1"); do keys BSpace; done; }
-enters() { for _ in $(seq "$1"); do keys Enter; done; }
-
-start
+reconfig_start
 
 # Category 1: "Sales Cat 1" becomes "Tools"; the other eleven are passed with Enter.
 keys 11 Enter
@@ -88,7 +76,7 @@ cnf_line 65 "$(printf '\234')"
 cnf_line 70 "INVOICE FILE"                   # entry 69, no erase order
 
 # A new run reads the file back and shows the pound sign again.
-restart
+reconfig_restart
 keys 10 Enter
 wait_for "SET STARTING NUMBERS & COPIES"
 [ "$(text_at 14 60 1)" = "£" ] || fail "currency shown back as '$(text_at 14 60 1)'"

@@ -10,15 +10,14 @@ e2e_setup timedate
 
 cp "$KARV_SUITE/CNFZMR20.EXE" "$KARV_SUITE/ZMR.EXE" "$KARV_SUITE/ZMR_2.EXE" "$work/"
 
+# Each run starts without ZMR.CNF, so that the launch is seen writing it.
 start() {
   rm -f "$work/ZMR.CNF"
-  e2e_start ./CNFZMR20.EXE
-  wait_for "Enter The 'NUMBER' Of Your Selection:"
+  reconfig_start
 }
 restart() {
   rm -f "$work/ZMR.CNF"
-  e2e_respawn ./CNFZMR20.EXE
-  wait_for "Enter The 'NUMBER' Of Your Selection:"
+  reconfig_restart
 }
 # Line n of ZMR.CNF holds entry n - 1; every line ends in CR LF.
 cnf_line() { expect_line "$work/ZMR.CNF" "$@"; }

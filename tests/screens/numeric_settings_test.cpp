@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/fake/fake_machine.h"
+#include "tests/support/key_scripts.h"
 
 namespace karv {
 namespace {
@@ -18,13 +19,9 @@ class NumericSettingsTest : public ::testing::Test {
   Reconfig rc{fm.machine};
 };
 
-std::string Replace(const std::string& text) {
-  return "{Home}{CtrlEnd}" + text;
-}
+using test::Replace;
 std::string Enters(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "{Enter}";
-  return s;
+  return test::Times(n, "{Enter}");
 }
 
 // Field order on the screen: customer ID, invoice number, copies, currency, fraction.

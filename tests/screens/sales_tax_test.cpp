@@ -8,6 +8,7 @@
 
 #include "platform/fake/fake_machine.h"
 #include "reconfig/store.h"
+#include "tests/support/key_scripts.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -45,13 +46,9 @@ class SalesTaxTest : public ::testing::Test, protected Session {};
 std::string Count(const std::string& answer) {
   return "{Wait}" + answer;
 }
-std::string Replace(const std::string& text) {
-  return "{Home}{CtrlEnd}" + text;
-}
+using test::Replace;
 std::string Enters(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "{Enter}";
-  return s;
+  return test::Times(n, "{Enter}");
 }
 
 TEST_F(SalesTaxTest, TaxCountScreenShowsTheSecondaryHintWithTwoTaxesOnly) {

@@ -9,6 +9,7 @@
 
 #include "platform/fake/fake_machine.h"
 #include "reconfig/secondary_tax.h"
+#include "tests/support/key_scripts.h"
 
 namespace karv {
 namespace {
@@ -52,14 +53,8 @@ struct Session {
 
 class TaxGridTest : public ::testing::Test, protected Session {};
 
-std::string Times(int n, const std::string& key) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += key;
-  return s;
-}
-std::string Replace(const std::string& text) {
-  return "{Home}{CtrlEnd}" + text;
-}
+using test::Replace;
+using test::Times;
 
 // The name cell of the selected column: 14, 25, 36, 47, 58 or 69.
 int CursorColumnOf(int code) {

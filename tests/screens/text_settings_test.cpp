@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_machine.h"
+#include "tests/support/key_scripts.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -34,10 +35,7 @@ class TextSettingsTest : public ::testing::Test {
   Reconfig rc{fm.machine};
 };
 
-// Clears the field the cursor is in (Home, then cut to the end) and types text.
-std::string Replace(const std::string& text) {
-  return "{Home}{CtrlEnd}" + text;
-}
+using test::Replace;
 
 // What the four screens share: which entries they edit, line by line.
 struct Editor {
