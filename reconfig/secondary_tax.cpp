@@ -4,6 +4,7 @@
 
 #include "common/text/text.h"
 #include "reconfig/tax_grid.h"
+#include "reconfig/tax_printout.h"
 
 namespace karv {
 
@@ -88,8 +89,8 @@ void SecondaryTaxRoutine(Reconfig& rc) {
       return;
     }
     if (rc.Answer == "P") {
-      BeepShort(rc);  // the printed tax table is not part of this build yet
-      rc.LastKey = 0;
+      PrintTaxTable(rc);
+      rc.LastKey = 0;  // F1 or F10 at the printer prompt only come back here
       continue;
     }
     if (TaxGrid(rc) == GridEnd::LeaveRoutine) return;

@@ -9,6 +9,7 @@
 
 #include "platform/fake/fake_machine.h"
 #include "reconfig/secondary_tax.h"
+#include "reconfig/tax_printout.h"
 #include "tests/support/key_scripts.h"
 
 namespace karv {
@@ -130,7 +131,9 @@ TEST_F(TaxGridTest, MenuKeys) {
       {"{F10}", lastkey::F10, 0},
       {"{Left}{Right}{Up}{PgUp}{PgDn}{F5}Q", lastkey::F1, 0},  // the menu again
       {"x{Enter}Q", lastkey::F1, 2},
-      {"PQ", lastkey::F1, 1},  // no printout in this build: a beep, the menu again
+      {"P{Esc}Q", lastkey::F1, 0},  // the printer prompt, then the menu again
+      {"P{F1}Q", lastkey::F1, 0},
+      {"P{F10}Q", lastkey::F1, 0},  // F10 there does not leave the routine
       {"E{F1}{F10}", lastkey::F10, 0},
       {"E{Esc}", lastkey::F1, 0},
       {"E{F10}", lastkey::F10, 0},
@@ -143,6 +146,18 @@ TEST_F(TaxGridTest, MenuKeys) {
     EXPECT_EQ(s.rc.LastKey, c.lastKey);
     EXPECT_EQ(s.fm.speaker.tones, Tones(c.beeps, kBeepShort));
   }
+}
+
+TEST_F(TaxGridTest, PAtTheMenuPrintsTheTableAsEditedAndComesBack) {
+  EXPECT_TRUE(Routine("E{Right}{Enter}" + Replace("Lake{Enter}") + Replace(".05{Esc}") +
+                      "{F1}P{Enter}{Wait}Q"));  // Q typed once printing is done
+  ASSERT_EQ(fm.printers.jobs.size(), 1u);
+  const std::string& printed = fm.printers.jobs[0].bytes;
+  EXPECT_NE(printed.find("SECONDARY SALES TAX SETTINGS"), std::string::npos);
+  EXPECT_NE(printed.find("\r\n" + TaxCodeLine(Code(2), 2) + "\r\n"), std::string::npos);
+  EXPECT_EQ(TaxCodeLine(Code(2), 2).substr(0, 30), "2  --   Lake         .05      ");
+  EXPECT_EQ(Text(17, 24, 31), "Enter Your Selection: (E/P/Q): ");
+  EXPECT_EQ(rc.LastKey, lastkey::F1);
 }
 
 TEST_F(TaxGridTest, GridLayoutOfPageOne) {
