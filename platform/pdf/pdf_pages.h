@@ -1,0 +1,24 @@
+// Printed pages drawn as a PDF document, in a monospaced font that holds every glyph
+// of code page 437 (DejaVu Sans Mono, Debian's fonts-dejavu-core), through cairo.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pdf/printer_stream.h"
+
+namespace karv::pdf {
+
+enum class Paper { Letter, A4 };
+
+// "letter" or "a4", in any case; false for anything else.
+bool PaperFromName(std::string_view name, Paper* paper);
+
+// The pages as a PDF: 66 lines at 6 lines per inch from the top of the sheet (centred
+// on A4, which is taller), the 8-inch print line centred across it, each character in
+// the width of its pitch and the full height of its line, so that box characters join.
+// A document without pages gets one blank page. Returns false, with the reason in
+// *error, when the font is missing or cairo fails.
+bool RenderPdf(const std::vector<Page>& pages, Paper paper, std::string* pdf, std::string* error);
+
+}  // namespace karv::pdf
