@@ -2,22 +2,8 @@
 # The users' codec tool: round trips, the empty stream, the check, and the exit status
 # and message of each failure.
 set -u
-tool="$(cd "${KARV_BUILD:?}" && pwd)/tools/karvlzw"
-[ -x "$tool" ] || { echo "FAIL: $tool is not built"; exit 1; }
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir" || exit 1
-failures=0
-passes=0
-
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  fi
-}
+tool_name=karvlzw
+source "$(dirname "$0")/cli_checks.sh"
 
 run() {  # run ARGS...: sets rc, out, err
   "$tool" "$@" >out.txt 2>err.txt
@@ -72,5 +58,4 @@ check "usage exit" 64 "$rc"
 run test
 check "usage without file" 64 "$rc"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_done

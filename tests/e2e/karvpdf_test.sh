@@ -3,22 +3,8 @@
 # Letter or A4, to a file or standard output), to text pages, how it replaces its
 # output, and the exit status and message of each failure.
 set -u
-tool="$(cd "${KARV_BUILD:?}" && pwd)/tools/karvpdf"
-[ -x "$tool" ] || { echo "FAIL: $tool is not built"; exit 1; }
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir" || exit 1
-failures=0
-passes=0
-
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  fi
-}
+tool_name=karvpdf
+source "$(dirname "$0")/cli_checks.sh"
 
 run() {  # run ARGS...: sets rc, err (standard output goes to out.bin)
   "$tool" "$@" >out.bin 2>err.txt
@@ -86,5 +72,4 @@ check "usage with text and two files" 64 "$rc"
 run -q LPT1.PRN X.PDF
 check "usage with an unknown option" 64 "$rc"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_done
