@@ -67,6 +67,15 @@ std::string WriteTemporary(const fs::path& folder, std::string_view bytes, mode_
   return name;
 }
 
+// So that the new name survives a crash as well as the bytes do; best effort.
+void SyncFolder(const fs::path& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// What a file created now gets (the process is single-threaded while it asks).
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -119,6 +128,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* e
     unlink(temp.c_str());
     return Fail(error, path, err);
   }
+  SyncFolder(target.parent_path());
   return true;
 }
 
@@ -132,6 +142,7 @@ bool WriteNumberedFile(const std::string& folder, std::string_view bytes, std::s
     const std::string name = (fs::path(folder) / NumberedName(++n)).string();
     if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
       *written = name;
+      SyncFolder(folder);
       return true;
     }
     if (errno != EEXIST) {
