@@ -87,17 +87,27 @@ bool Measure(Font& font) {
   return font.advance > 0 && font.height > 0;
 }
 
+// The font file found through a configuration of fontconfig's own, dropped once the
+// font is found, so that nothing of fontconfig stays behind.
+Owned<FcPattern> FindFont(const char* family) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return nullptr;
+  Owned<FcPattern> match;
+  Owned<FcPattern> wanted(FcNameParse(reinterpret_cast<const FcChar8*>(family)));
+  if (wanted && FcConfigSubstitute(config, wanted.get(), FcMatchPattern)) {
+    FcDefaultSubstitute(wanted.get());
+    FcResult result;
+    match.reset(FcFontMatch(config, wanted.get(), &result));
+  }
+  FcConfigDestroy(config);
+  return match;
+}
+
 Font LoadFont() {
   Font font;
   font.error = std::string("the font ") + kFontFamily + " is not installed (Debian package " +
                kFontPackage + ")";
-  if (!FcInit()) return font;
-  Owned<FcPattern> wanted(FcNameParse(reinterpret_cast<const FcChar8*>(kFontFamily)));
-  if (!wanted) return font;
-  FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
-  FcDefaultSubstitute(wanted.get());
-  FcResult result;
-  Owned<FcPattern> match(FcFontMatch(nullptr, wanted.get(), &result));
+  Owned<FcPattern> match = FindFont(kFontFamily);
   if (!match || !IsFamily(match.get(), kFontFamily)) return font;
   if (!HoldsCodePage437(match.get())) {
     font.error = std::string("the font ") + kFontFamily + " lacks code page 437 characters";
