@@ -155,6 +155,18 @@ bool WriteNumberedFile(const std::string& folder, std::string_view bytes, std::s
   return Fail(error, folder, EEXIST);
 }
 
+bool CanWritePdf(const std::string& path) {
+  std::error_code ec;
+  if (path.ends_with('/') || fs::is_directory(path, ec)) {
+    return fs::is_directory(path, ec) && access(path.c_str(), W_OK | X_OK) == 0;
+  }
+  const fs::path target = FollowLinks(path);
+  const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+  return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 bool PrintJobToPdf(std::string_view stream, const std::string& path, Paper paper,
                    std::string* error) {
   std::string pdf;

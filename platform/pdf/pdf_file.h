@@ -18,6 +18,10 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* e
 bool WriteNumberedFile(const std::string& folder, std::string_view bytes, std::string* written,
                        std::string* error);
 
+// Whether PrintJobToPdf could write at PATH now: into a folder that is there, or a file
+// in one that is either absent or a regular file.
+bool CanWritePdf(const std::string& path);
+
 // A print job rendered into a PDF at PATH: a folder (one that exists, or any path ending
 // in "/") gets a numbered file, any other path is replaced.
 bool PrintJobToPdf(std::string_view stream, const std::string& path, Paper paper,

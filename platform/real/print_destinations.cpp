@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/pdf/pdf_file.h"
 #include "platform/real/command_words.h"
 
 extern char** environ;
@@ -292,6 +293,39 @@ class CommandDestination final : public PrintDestination {
   pid_t pid_ = -1;
 };
 
+// A PDF: the job's bytes are kept and drawn into the PDF when the job ends. PATH is a
+// folder (numbered files) or a file that each job replaces.
+class PdfDestination final : public PrintDestination {
+ public:
+  PdfDestination(const std::string& path, pdf::Paper paper)
+      : path_(Absolute(path)), paper_(paper) {}
+  uint8_t IdleStatus() override { return pdf::CanWritePdf(path_) ? kReady : kBroken; }
+  bool Open(std::string&) override {
+    job_.clear();
+    return true;
+  }
+  long Take(std::string_view bytes, std::string&) override {
+    job_.append(bytes);
+    return static_cast<long>(bytes.size());
+  }
+  void CloseInput() override {
+    error_.clear();
+    if (!pdf::PrintJobToPdf(job_, path_, paper_, &error_) && error_.empty()) error_ = path_;
+    job_.clear();
+  }
+  bool Finished(bool& ok, std::string& error) override {
+    ok = error_.empty();
+    if (!ok) error = "cannot make the PDF: " + error_;
+    return true;
+  }
+  void Abandon() override { job_.clear(); }
+
+ private:
+  std::string path_;
+  pdf::Paper paper_;
+  std::string job_, error_;
+};
+
 // The kinds of destination, by the prefix of their setting. A setting without a known
 // prefix is the path of a file.
 struct DestinationKind {
@@ -304,10 +338,15 @@ std::unique_ptr<PrintDestination> Make(const std::string& rest) {
   return std::make_unique<D>(rest);
 }
 
+template <pdf::Paper paper>
+std::unique_ptr<PrintDestination> MakePdf(const std::string& path) {
+  return std::make_unique<PdfDestination>(path, paper);
+}
+
 constexpr DestinationKind kKinds[] = {
-    {"file:", Make<FileDestination>},
-    {"device:", Make<DeviceDestination>},
-    {"command:", Make<CommandDestination>},
+    {"file:", Make<FileDestination>},       {"device:", Make<DeviceDestination>},
+    {"command:", Make<CommandDestination>}, {"pdf:", MakePdf<pdf::Paper::Letter>},
+    {"pdf-a4:", MakePdf<pdf::Paper::A4>},
 };
 
 }  // namespace

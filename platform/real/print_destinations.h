@@ -1,5 +1,5 @@
-// Where a printer port's jobs go: a file (appended to), a printer device, or the
-// standard input of a print command. Each kind is one class in print_destinations.cpp
+// Where a printer port's jobs go: a file (appended to), a printer device, the
+// standard input of a print command, or a PDF drawn from each job. Each kind is one class in print_destinations.cpp
 // and one row of its table of setting prefixes.
 #pragma once
 #include <cstdint>
@@ -39,7 +39,7 @@ class PrintDestination {
 };
 
 // "file:PATH", "device:PATH", "command:PROGRAM ARGS..." (the words split as a shell
-// splits them), or a plain path, which is a file.
+// splits them), "pdf:PATH" (US Letter) or "pdf-a4:PATH", or a plain path, which is a file.
 std::unique_ptr<PrintDestination> MakeDestination(const std::string& setting);
 
 }  // namespace karv

@@ -162,6 +162,46 @@ TEST(RealPrinters, DestinationsThatCannotBeOpenedFailTheJobWithTheReason) {
   EXPECT_FALSE(fs::exists(device));
 }
 
+// The text poppler reads back from a PDF, its blanks and line ends squeezed out.
+std::string PdfText(const fs::path& pdf) {
+  std::string text;
+  if (FILE* pipe = popen(("pdftotext '" + pdf.string() + "' -").c_str(), "r")) {
+    for (int c; (c = fgetc(pipe)) != EOF;)
+      if (c > ' ') text.push_back(static_cast<char>(c));
+    pclose(pipe);
+  }
+  return text;
+}
+
+TEST(RealPrinters, PdfPortsDrawEachJobIntoAFolderOrOverAFile) {
+  TempDir dir;
+  fs::create_directory("jobs");
+  ScopedEnv env({{"KARV_LPT1", "pdf:jobs"},
+                 {"KARV_LPT2", "pdf-a4:LAST.PDF"},
+                 {"KARV_LPT3", "pdf:missing/LAST.PDF"}});
+  auto printers = MakePrinters();
+  for (int port : {1, 2}) {
+    EXPECT_EQ(printers->Status(port), kReady) << port;
+    EXPECT_TRUE(printers->Write(port, "FIRST\r\n\x0c"));
+    EXPECT_TRUE(Ended(*printers, port));
+    EXPECT_TRUE(printers->Write(port, "SECOND "));
+    EXPECT_TRUE(printers->Write(port, "JOB\r\n"));
+    EXPECT_TRUE(Ended(*printers, port));
+  }
+  EXPECT_EQ(PdfText("jobs/print-0001.pdf"), "FIRST");
+  EXPECT_EQ(PdfText("jobs/print-0002.pdf"), "SECONDJOB");
+  EXPECT_EQ(PdfText("LAST.PDF"), "SECONDJOB") << "each job replaces the file";
+  EXPECT_NE(ReadFileBytes("LAST.PDF").find("/MediaBox [ 0 0 595.276 841.89 ]"), std::string::npos)
+      << "an A4 page";
+
+  EXPECT_EQ(printers->Status(3), kBroken);
+  EXPECT_TRUE(printers->Write(3, "LOST\r\n"));
+  const PrintJobState state = Finish(*printers, 3);
+  EXPECT_FALSE(state.ok);
+  EXPECT_EQ(state.error, "cannot make the PDF: " + (dir.path() / "missing/LAST.PDF").string() +
+                             ": No such file or directory");
+}
+
 TEST(RealPrinters, FifoWithoutReaderFailsInsteadOfWaiting) {
   TempDir dir;
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
