@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/real/real_clock.h"
+#include "tests/support/pdf_readback.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -162,14 +163,11 @@ TEST(RealPrinters, DestinationsThatCannotBeOpenedFailTheJobWithTheReason) {
   EXPECT_FALSE(fs::exists(device));
 }
 
-// The text poppler reads back from a PDF, its blanks and line ends squeezed out.
+// The text poppler reads back from a PDF, its pages and lines run together.
 std::string PdfText(const fs::path& pdf) {
   std::string text;
-  if (FILE* pipe = popen(("pdftotext '" + pdf.string() + "' -").c_str(), "r")) {
-    for (int c; (c = fgetc(pipe)) != EOF;)
-      if (c > ' ') text.push_back(static_cast<char>(c));
-    pclose(pipe);
-  }
+  for (const auto& page : test::PdfTextPages(pdf))
+    for (const auto& line : page) text += line;
   return text;
 }
 
@@ -189,8 +187,8 @@ TEST(RealPrinters, PdfPortsDrawEachJobIntoAFolderOrOverAFile) {
     EXPECT_TRUE(Ended(*printers, port));
   }
   EXPECT_EQ(PdfText("jobs/print-0001.pdf"), "FIRST");
-  EXPECT_EQ(PdfText("jobs/print-0002.pdf"), "SECONDJOB");
-  EXPECT_EQ(PdfText("LAST.PDF"), "SECONDJOB") << "each job replaces the file";
+  EXPECT_EQ(PdfText("jobs/print-0002.pdf"), "SECOND JOB");
+  EXPECT_EQ(PdfText("LAST.PDF"), "SECOND JOB") << "each job replaces the file";
   EXPECT_NE(ReadFileBytes("LAST.PDF").find("/MediaBox [ 0 0 595.276 841.89 ]"), std::string::npos)
       << "an A4 page";
 

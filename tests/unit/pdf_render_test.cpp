@@ -3,32 +3,25 @@
 // look at: build/test-output/pdf_look.png.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/ui/printing.h"
 #include "platform/pdf/pdf_file.h"
 #include "platform/pdf/pdf_pages.h"
 #include "platform/pdf/printer_stream.h"
+#include "tests/support/pdf_readback.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv::pdf {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kLaserSetup =
-    "\x1b&l6D\x1b&a66R\x1b&l0E\x1b&kS\x1b(s0P\x1b(10U\x1b"
-    "9\x1b&a1R";
-
-// What the suite sends for each printer kind.
-struct Codes {
-  std::string page_eject, condensed, normal;
-};
-const Codes kDotMatrix{"\f", "\x0f", "\x12"};
-const Codes kLaser{"\x1b&l0H", "\x1b&k2S", "\x1b(s10H"};
+using test::CommandOutput;
+using test::PdfInfo;
+using test::PdfTextPages;
+using test::Squeezed;
 
 // A printout being built: lines end in CR LF, a page ends as EjectPage ends it.
 struct Printout {
@@ -38,18 +31,18 @@ struct Printout {
     bytes += text + "\r\n";
     if (text.find_first_not_of(' ') != std::string::npos) pages.back().push_back(text);
   }
-  void Eject(const Codes& codes) {
-    bytes += codes.page_eject + "\r\n";
+  void Eject(const PrinterCodes& codes) {
+    bytes += codes.PageEject + "\r\n";
     pages.emplace_back();
   }
 };
 
 // Like the settings list: normal pitch, 53 lines, a page end, 36 more, a page end.
-Printout SettingsListLike(const Codes& codes) {
+Printout SettingsListLike(const PrinterCodes& codes) {
   Printout p;
   const std::string dashes = "     " + std::string(70, '-');
   const std::string heading = "     NAME OF SETTING                         :     CURRENT SETTING";
-  p.bytes += codes.normal;
+  p.bytes += codes.NormalPitch;
   p.Line("");
   p.Line("");
   p.Line("         LIST OF CURRENT PROGRAM SETTINGS FOR KARV PLUS(+) 03-14-2024");
@@ -88,11 +81,11 @@ std::string TaxCodeLine(int code) {
 
 // Like the tax table: two condensed pages of 48 codes, the normal pitch on a line of
 // its own, and a page end that follows it.
-Printout TaxTableLike(const Codes& codes, bool laser) {
+Printout TaxTableLike(const PrinterCodes& codes, bool laser) {
   Printout p;
-  if (laser) p.bytes += kLaserSetup;
+  if (laser) p.bytes += kLaserInit;
   for (int page = 0; page < 2; ++page) {
-    p.Line(codes.condensed);
+    p.Line(codes.CondensedOn);
     p.Line("");
     p.Line("");
     p.Line(std::string(49, ' ') + "SECONDARY SALES TAX SETTINGS");
@@ -107,78 +100,10 @@ Printout TaxTableLike(const Codes& codes, bool laser) {
     for (int code = page * 48 + 1; code <= page * 48 + 48; ++code) p.Line(TaxCodeLine(code));
     p.Eject(codes);
   }
-  p.Line(codes.normal);
+  p.Line(codes.NormalPitch);
   p.Eject(codes);
   p.pages.resize(2);  // the normal pitch's line shows nothing: the third page is none
   return p;
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-std::string Quoted(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
-
-std::string Info(const fs::path& pdf, const std::string& field) {
-  std::istringstream info(Output("pdfinfo " + Quoted(pdf)));
-  for (std::string line; std::getline(info, line);) {
-    if (line.rfind(field + ":", 0) == 0) {
-      line = line.substr(field.size() + 1);
-      return line.substr(line.find_first_not_of(' '));
-    }
-  }
-  return "";
-}
-
-// Blanks squeezed to one and trimmed: pdftotext places words by their position, with
-// its own idea of the number of blanks between them.
-std::string Squeezed(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-// Code page 437 text as pdftotext gives it back.
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (char c : cp437) {
-    if (c == '\x9c')
-      out += "£";
-    else if (c == '\x9d')
-      out += "¥";
-    else
-      out += c;
-  }
-  return out;
-}
-
-// Each page's text lines, read back from the PDF, squeezed.
-std::vector<std::vector<std::string>> TextOf(const fs::path& pdf) {
-  std::vector<std::vector<std::string>> pages;
-  std::string page;
-  std::istringstream all(Output("pdftotext -layout " + Quoted(pdf) + " -"));
-  while (std::getline(all, page, '\f')) {
-    if (page.empty() || page == "\n") continue;  // after the last page
-    pages.emplace_back();
-    std::istringstream lines(page);
-    for (std::string line; std::getline(lines, line);) {
-      if (!Squeezed(line).empty()) pages.back().push_back(Squeezed(line));
-    }
-  }
-  return pages;
 }
 
 fs::path Render(const std::string& stream, Paper paper, const fs::path& file) {
@@ -189,13 +114,13 @@ fs::path Render(const std::string& stream, Paper paper, const fs::path& file) {
 }
 
 void ExpectReadBack(const Printout& printout, const fs::path& pdf, const std::string& what) {
-  const auto pages = TextOf(pdf);
+  const auto pages = PdfTextPages(pdf);
   ASSERT_EQ(pages.size(), printout.pages.size()) << what;
   for (size_t p = 0; p < pages.size(); ++p) {
     std::vector<std::string> want;
     for (const auto& line : printout.pages[p]) {
       if (!Squeezed(line).empty() && line.find_first_of("\x0f\x12\x1b") == std::string::npos)
-        want.push_back(Squeezed(Utf8(line)));
+        want.push_back(Squeezed(test::Cp437ToUtf8(line)));
     }
     EXPECT_EQ(pages[p], want) << what << ", page " << p + 1;
   }
@@ -209,12 +134,12 @@ fs::path OutputFolder() {
 
 TEST(PdfRender, SettingsListLikeStreamsGiveTwoLetterPagesThatReadBack) {
   test::TempDir dir;
-  for (const Codes* codes : {&kDotMatrix, &kLaser}) {
+  for (const PrinterCodes* codes : {&kDotMatrixCodes, &kLaserCodes}) {
     const Printout printout = SettingsListLike(*codes);
     const fs::path pdf = Render(printout.bytes, Paper::Letter, dir.path() / "settings.pdf");
-    const std::string kind = codes == &kLaser ? "laser" : "dot matrix";
-    EXPECT_EQ(Info(pdf, "Pages"), "2") << kind;
-    EXPECT_EQ(Info(pdf, "Page size"), "612 x 792 pts (letter)") << kind;
+    const std::string kind = codes == &kLaserCodes ? "laser" : "dot matrix";
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), "2") << kind;
+    EXPECT_EQ(PdfInfo(pdf, "Page size"), "612 x 792 pts (letter)") << kind;
     ExpectReadBack(printout, pdf, kind);
   }
 }
@@ -222,20 +147,20 @@ TEST(PdfRender, SettingsListLikeStreamsGiveTwoLetterPagesThatReadBack) {
 TEST(PdfRender, TaxTableLikeStreamsGiveTwoCondensedPagesThatReadBack) {
   test::TempDir dir;
   for (bool laser : {false, true}) {
-    const Printout printout = TaxTableLike(laser ? kLaser : kDotMatrix, laser);
+    const Printout printout = TaxTableLike(laser ? kLaserCodes : kDotMatrixCodes, laser);
     const fs::path pdf = Render(printout.bytes, Paper::A4, dir.path() / "tax.pdf");
     const std::string kind = laser ? "laser" : "dot matrix";
-    EXPECT_EQ(Info(pdf, "Pages"), "2") << kind;
-    EXPECT_EQ(Info(pdf, "Page size"), "595.276 x 841.89 pts (A4)") << kind;
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), "2") << kind;
+    EXPECT_EQ(PdfInfo(pdf, "Page size"), "595.276 x 841.89 pts (A4)") << kind;
     ExpectReadBack(printout, pdf, kind);
   }
 }
 
 TEST(PdfRender, NothingPrintedIsOneBlankPage) {
   test::TempDir dir;
-  const fs::path pdf = Render(kLaserSetup + "\r\n\f", Paper::Letter, dir.path() / "blank.pdf");
-  EXPECT_EQ(Info(pdf, "Pages"), "1");
-  EXPECT_TRUE(TextOf(pdf).empty());
+  const fs::path pdf = Render(kLaserInit + "\r\n\f", Paper::Letter, dir.path() / "blank.pdf");
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
+  EXPECT_TRUE(PdfTextPages(pdf).empty());
 }
 
 // Box characters that must join, the pound and yen, and the two pitches over the whole
@@ -262,10 +187,11 @@ TEST(PdfRender, PageToLookAt) {
   const fs::path pdf = Render(stream, Paper::Letter, folder / "pdf_look.pdf");
   const fs::path png = folder / "pdf_look.png";
   fs::remove(png);
-  Output("pdftoppm -r 150 -png -singlefile " + Quoted(pdf) + " " + Quoted(folder / "pdf_look"));
+  CommandOutput("pdftoppm -r 150 -png -singlefile '" + pdf.string() + "' '" +
+                (folder / "pdf_look").string() + "'");
   EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u) << png;
 
-  const auto pages = TextOf(pdf);
+  const auto pages = PdfTextPages(pdf);
   ASSERT_EQ(pages.size(), 1u);
   const std::vector<std::string> want = {"╔════╦════╗ ┌──┬──┐ ░▒▓█",
                                          "║ PAY║ 12 ║ │AB│CD│",

@@ -6,17 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "common/ui/printing.h"
 #include "platform/pdf/text_pages.h"
 
 namespace karv::pdf {
 namespace {
 
 using namespace std::string_literals;
-
-// The laser set-up the suite sends before a printout: seven sequences, then ESC &a1R.
-const std::string kLaserSetup =
-    "\x1b&l6D\x1b&a66R\x1b&l0E\x1b&kS\x1b(s0P\x1b(10U\x1b"
-    "9\x1b&a1R";
 
 // Pages as text: lines separated by "\n", pages by "\f", each run as [pitch column]text,
 // pitch n (10 cpi), c (condensed) or the characters per inch, the column in its pitch.
@@ -64,7 +60,7 @@ TEST(PrinterStream, Table) {
       {"PCL compressed and 10 pitch", "\x1b&k2SX\x1b(s10HY", "[c0]X[n0.58]Y"},
       {"PCL pitch mode 0 and a pitch in cpi", "\x0f\x1b&kSA\x1b(s16.67HB\x1b(s12HC", "[n0]A[16.67cpi 1.67]B[12cpi 1.92]C"},
       {"motion index in 1/120 inch", "\x1b&k7HX", "[c0]X"},
-      {"laser set-up prints nothing and leaves the normal pitch", "\x0f" + kLaserSetup + "TEXT", "[n0]TEXT"},
+      {"laser set-up prints nothing and leaves the normal pitch", "\x0f" + kLaserInit + "TEXT", "[n0]TEXT"},
       {"combined PCL sequence", "\x1b&l6d1E" "X", "[n0]X"},
       {"other controls print nothing", "A\x07\x00\x7f\x0e\x14" "B"s, "[n0]AB"},
       {"two-byte escapes", "A\x1b" "EB\x1b@C", "[n0]ABC"},
