@@ -343,11 +343,15 @@ std::unique_ptr<PrintDestination> MakePdf(const std::string& path) {
   return std::make_unique<PdfDestination>(path, paper);
 }
 
+// clang-format off
 constexpr DestinationKind kKinds[] = {
-    {"file:", Make<FileDestination>},       {"device:", Make<DeviceDestination>},
-    {"command:", Make<CommandDestination>}, {"pdf:", MakePdf<pdf::Paper::Letter>},
+    {"file:", Make<FileDestination>},
+    {"device:", Make<DeviceDestination>},
+    {"command:", Make<CommandDestination>},
+    {"pdf:", MakePdf<pdf::Paper::Letter>},
     {"pdf-a4:", MakePdf<pdf::Paper::A4>},
 };
+// clang-format on
 
 }  // namespace
 
