@@ -117,6 +117,14 @@ TEST_F(Zmr2PackingEditor, QuantitiesPricesAndTotals) {
       {"1.1{Enter}A{Enter}1.15{Enter}{Esc}", 1.1f, 115, 127, "      1,15", "      1,27"},
       {".5{Enter}A{Enter}.05{Enter}{Esc}", 0.5f, 5, 3, "      0,05", "      0,03"},
       {"-2{Enter}A{Enter}1234.5{Enter}{Esc}", -2, 123450, -246900, "  1.234,50", "  -2469,00"},
+      // The price kept is the one shown: the number the text starts with, to the
+      // nearest hundredth, whatever was typed behind it.
+      {"1{Enter}A{Enter}12,,5{Enter}{Esc}", 1, 1200, 1200, "     12,00", "     12,00"},
+      {"1{Enter}A{Enter}1.2.3{Enter}{Esc}", 1, 120, 120, "      1,20", "      1,20"},
+      {"1{Enter}A{Enter}5${Enter}{Esc}", 1, 500, 500, "      5,00", "      5,00"},
+      {"1{Enter}A{Enter}7-2{Enter}{Esc}", 1, 700, 700, "      7,00", "      7,00"},
+      {"1{Enter}A{Enter}1.0045{Enter}{Esc}", 1, 100, 100, "      1,00", "      1,00"},
+      {"1{Enter}A{Enter}1.005{Enter}{Esc}", 1, 101, 101, "      1,01", "      1,01"},
       // Leaving the price early keeps the total in step with it.
       {"3{Enter}A{Enter}2{Esc}", 3, 200, 600, "      2,00", "      6,00"},
       {"3{Enter}A{Enter}2{Up}{Esc}", 3, 200, 600, "      2,00", "      6,00"},
