@@ -104,7 +104,10 @@ class Printout {
     }
     if (line.Price != 0) {
       p.At(55).Text(z_.CurrencySymbol + Amount(z_, line.Price, "###,###.##"));
-      p.At(69).Text(z_.CurrencySymbol + Amount(z_, line.Total, "###,###.##"));
+      // Last on the line, the total is printed whole even when it outgrows its picture
+      // (a total above 999,999.99 reached through the price).
+      p.At(69).Text(z_.CurrencySymbol +
+                    FormatAmount(CentsText(line.Total), "###,###.##", z_.FractionSymbol));
     }
     p.End();
   }

@@ -161,10 +161,11 @@ TEST_F(Zmr2PackingPrint, EscEndsEveryCopyAfterTheCurrentLine) {
   EXPECT_EQ(con.KeysLeft(), 0u);
 }
 
-TEST_F(Zmr2PackingPrint, DamagedValuesPrintInTheirColumns) {
+TEST_F(Zmr2PackingPrint, DamagedAndLargeValuesPrintInTheirColumns) {
   m.List.Set(1, PackLine(std::string(36, 'D'), std::nanf(""), INT32_MAX, INT32_MIN));
   m.List.Set(2, PackLine("", 1e30f, 5, 5));
   m.List.Set(3, PackLine("LAST"));
+  m.List.Set(4, PackLine("BIG", 2, 99999999, 199999998));  // a total the price allows
   m.HeadingLines[0] = std::string(100, 'H');  // longer than the page: starts at position 1
   PrintPackingList(z, m, "1", 1);
   const std::string out = printed();
@@ -172,8 +173,13 @@ TEST_F(Zmr2PackingPrint, DamagedValuesPrintInTheirColumns) {
                      "12/25/95\r\n" +
                      std::string(100, 'H')),
             std::string::npos);
-  EXPECT_NE(out.find("1  |      NAN   " + std::string(36, 'D') + "  $%21,474,83   $%-21,474,8\r\n"),
-            std::string::npos);
+  // The price is cut to its column; the total, last on the line, is printed whole.
+  EXPECT_NE(
+      out.find("1  |      NAN   " + std::string(36, 'D') + "  $%21,474,83   $%-21,474,836.48\r\n"),
+      std::string::npos);
+  EXPECT_NE(
+      out.find("4  |        2   BIG" + std::string(33, '.') + "  $999,999.99   $%1,999,999.98\r\n"),
+      std::string::npos);
   EXPECT_NE(out.find("2  |    1E+30" + std::string(41, ' ') + "$      0.05   $      0.05\r\n"),
             std::string::npos);
 }
