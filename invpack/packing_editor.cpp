@@ -149,6 +149,9 @@ class Editor {
     PackingLine line = Line();
     std::string text = QuantityText(line.Quantity);
     EditField(z_, text, 5, row, 11, fieldclass::Numbers, attr::Yellow);
+    // Where "," is the fraction symbol, a "," typed in the quantity is its decimal
+    // point, as in the price; "2,5" is not 2.
+    if (z_.FractionSymbol != ".") std::replace(text.begin(), text.end(), ',', '.');
     text = CutAfterFirstDecimal(text);
     con_.Write(row, 11, "-----", attr::Grey);
     con_.Write(row, 11, text, attr::Yellow);

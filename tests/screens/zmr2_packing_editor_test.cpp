@@ -113,6 +113,7 @@ TEST_F(Zmr2PackingEditor, QuantitiesPricesAndTotals) {
   const Case cases[] = {
       {"2.75{Enter}A{Enter}1,5{Enter}{Esc}", 2.7f, 150, 405, "      1,50", "      4,05"},
       {"3{Enter}A{Enter}1,5{Enter}{Esc}", 3, 150, 450, "      1,50", "      4,50"},
+      {"2,75{Enter}A{Enter}2{Enter}{Esc}", 2.7f, 200, 540, "      2,00", "      5,40"},
       // Exact decimal, halves away from zero: 1.265 and 0.025.
       {"1.1{Enter}A{Enter}1.15{Enter}{Esc}", 1.1f, 115, 127, "      1,15", "      1,27"},
       {".5{Enter}A{Enter}.05{Enter}{Esc}", 0.5f, 5, 3, "      0,05", "      0,03"},
