@@ -11,6 +11,9 @@ namespace {
 constexpr int kValueCol = 69;
 constexpr int kPromptRow = 16;
 constexpr int kRedirectRow = 13;
+// A value from a hand-edited ZMR.CNF is cut to its place: columns 69 to 75, inside the
+// box; and the destination to the dots' 15 columns, 56 to 70.
+constexpr size_t kValueWidth = 7, kRedirectWidth = 15;
 
 std::string YesNo(bool yes) {
   return yes ? "YES" : "NO ";
@@ -51,7 +54,7 @@ const MenuRow kRows[] = {
 // clang-format on
 
 void ShowRedirect(Reconfig& rc) {
-  const std::string& dest = rc.Settings[70];
+  const std::string dest = rc.Settings[70].substr(0, kRedirectWidth);
   FastPrint(rc, std::string(15, '.'), kRedirectRow, 56, attr::Grey);
   FastPrint(rc, dest, kRedirectRow, 71 - static_cast<int>(dest.size()), attr::White);
 }
@@ -65,7 +68,8 @@ void DrawMenu(Reconfig& rc) {
   for (const MenuRow& r : kRows) {
     FastPrint(rc, r.tag, r.row, 8, attr::Yellow);
     FastPrint(rc, r.description, r.row, 25, attr::Grey);
-    if (r.entry) FastPrint(rc, rc.Settings[r.entry], r.row, kValueCol, attr::White);
+    if (r.entry)
+      FastPrint(rc, rc.Settings[r.entry].substr(0, kValueWidth), r.row, kValueCol, attr::White);
     if (r.shown) FastPrint(rc, r.shown(rc), r.row, kValueCol, attr::White);
   }
   ShowRedirect(rc);

@@ -14,6 +14,9 @@ constexpr const char* kLaserLine =
     "LASER PRINTER      - Hewlett Packard Or HP 'PCL' Compatible     ";
 constexpr const char* kKindPrompt = "Make Your Selection (D/L/N): ";
 const std::string kKindKeys = "LDN\r";
+// A kind from a hand-edited ZMR.CNF is shown cut, so that the keep hint stays inside
+// the box (the fill's 71 columns); the longest kind the program stores has 18.
+constexpr size_t kShownKind = 24;
 
 bool LeavesSetup(int key) {
   return key == lastkey::Esc || key == lastkey::F1 || key == lastkey::F10;
@@ -32,12 +35,13 @@ struct PortBlock {
 bool AskKind(Reconfig& rc, const PortBlock& b) {
   const int promptRow = b.titleRow + 5;
   const std::string port = b.port;
+  auto shownKind = [&] { return rc.Settings[b.entry].substr(0, kShownKind); };
   ShowText(rc, b.title, b.titleRow, 0, attr::White);
   ShowCentredLines(rc, {kDotMatrixLine, kLaserLine}, b.titleRow + 1, attr::Yellow);
   ShowText(rc, "NONE - NO PRINTER  - No Printer Is Connected To " + port + ":           ",
            b.titleRow + 3, 0, attr::Yellow);
   ShowText(rc,
-           std::string(b.hintPad) + "(To Keep Current Setting: '" + rc.Settings[b.entry] +
+           std::string(b.hintPad) + "(To Keep Current Setting: '" + shownKind() +
                "' - Press ENTER)" + b.hintPad,
            promptRow + 1, 0, attr::Grey);
   ShowText(rc, kKindPrompt, promptRow, 0, attr::White, 1);
@@ -51,7 +55,7 @@ bool AskKind(Reconfig& rc, const PortBlock& b) {
   }
   for (int row : {promptRow, promptRow + 1})
     ShowText(rc, std::string(66, ' '), row, 0, attr::White);
-  ShowText(rc, "Current Setting Is: " + rc.Settings[b.entry], promptRow + 1, 0, attr::White);
+  ShowText(rc, "Current Setting Is: " + shownKind(), promptRow + 1, 0, attr::White);
   return true;
 }
 

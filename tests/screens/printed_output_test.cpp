@@ -96,8 +96,9 @@ TEST_F(PrintedOutputTest, LettersStoreTheirValues) {
       continue;
     }
     for (const auto& [entry, value] : c.after) EXPECT_EQ(r.Settings[entry], value) << entry;
-    if (c.row)
+    if (c.row) {
       EXPECT_EQ(m.console.Text(c.row, 69, 7), (std::string(c.shown) + "       ").substr(0, 7));
+    }
     EXPECT_EQ(ShortBeeps(m), c.beeps);
     EXPECT_EQ(r.LastKey, lastkey::F1);
     EXPECT_EQ(r.Answer, std::string("\0\x3b", 2));
@@ -126,6 +127,20 @@ TEST_F(PrintedOutputTest, MenuScreen) {
   EXPECT_EQ(c.At(2, 4).ch, 201);
   EXPECT_EQ(c.At(18, 76).ch, 188);
   EXPECT_NE(c.Row(25).find("F1 = Previous Menu"), std::string::npos);
+}
+
+// Values longer than their place (a hand-edited ZMR.CNF) are cut there: they never run
+// over the box's frame onto the next row, nor over the destination's description.
+TEST_F(PrintedOutputTest, LongValuesStayInTheirPlace) {
+  rc.Settings[59] = "CENTRED ALWAYS";
+  rc.Settings[70] = "PRINTER LPT1 THEN DISK";
+  fm.console.Type("{F1}");
+  PrintedOutputMenu(rc);
+  const FakeConsole& c = fm.console;
+  EXPECT_EQ(c.Text(6, 69, 8), "CENTRED" + std::string(1, char(186)));
+  EXPECT_EQ(c.Text(7, 1, 8), std::string(3, ' ') + char(186) + "   D") << "nothing wrapped";
+  EXPECT_EQ(c.Text(13, 25, 46), "Printed Output Will Be Sent To:PRINTER LPT1 TH");
+  EXPECT_EQ(rc.Settings[70], "PRINTER LPT1 THEN DISK") << "only the screen is cut";
 }
 
 TEST_F(PrintedOutputTest, ToggleChangesTheRowWithoutRedrawing) {

@@ -125,6 +125,32 @@ TEST_F(PrinterSetupTest, TwoPortScreenAndTheKeepHint) {
   EXPECT_NE(c.Row(20).find("Current Setting Is: LPT2: = NONE"), std::string::npos);
 }
 
+// A kind from a hand-edited ZMR.CNF, longer than any the program stores, is shown cut
+// so that the hints stay inside the box; the entry itself is kept.
+TEST_F(PrinterSetupTest, LongKindsAreShownCutInsideTheBox) {
+  fm.printers.ports = 2;
+  const std::string lpt1 = "LPT1: = DOT MATRIX (EPSON FX-80, TRACTOR FEED)";
+  const std::string lpt2 = "LPT2: = LASER IN THE BACK OFFICE";
+  rc.Settings[86] = lpt1;
+  rc.Settings[87] = lpt2;
+  const FakeConsole& c = fm.console;
+  EXPECT_THROW(PrinterSetup(rc), KeysExhausted);
+  const std::string keep1 = "(To Keep Current Setting: '" + lpt1.substr(0, 24) + "' - Press ENTER)";
+  EXPECT_EQ(Centred(10, keep1), keep1);
+
+  fm.console.Type("{Enter}");
+  EXPECT_THROW(PrinterSetup(rc), KeysExhausted);
+  const std::string keep2 =
+      "  (To Keep Current Setting: '" + lpt2.substr(0, 24) + "' - Press ENTER)  ";
+  EXPECT_EQ(Centred(20, keep2), keep2);
+  EXPECT_NE(c.Row(10).find("Current Setting Is: " + lpt1.substr(0, 24) + " "), std::string::npos);
+  for (int row : {10, 20}) {
+    EXPECT_EQ(c.At(row, 3).ch, 186) << row;
+    EXPECT_EQ(c.At(row, 77).ch, 186) << row;
+  }
+  EXPECT_EQ(rc.Settings[86], lpt1);
+}
+
 TEST_F(PrinterSetupTest, NoStartsOverWithTheNewEntries) {
   fm.console.Type("ln");
   EXPECT_THROW(PrinterSetup(rc), KeysExhausted);
