@@ -19,9 +19,9 @@ namespace karv::term {
 namespace {
 
 struct Screen : Console {
-  bool KeyWaiting() override { return false; }
+  bool InputWaiting() override { return false; }
   void Present() override {}
-  KeyPress NextKey() override { return {}; }
+  KeyInput NextInput() override { return {}; }
 };
 
 // A box line: left corner, n fill characters, right corner.

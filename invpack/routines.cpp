@@ -38,8 +38,12 @@ class DashedFieldEditor {
   int Run() {
     for (;;) {
       Show();
-      const KeyPress k = ReadKey(z_);
-      if (int code = Handle(k)) return code;
+      const KeyInput in = ReadKeyOrPaste(z_);
+      if (in.kind == KeyInput::Pasted) {
+        TypePaste(in.paste);
+        continue;
+      }
+      if (int code = Handle(in.key)) return code;
     }
   }
 
@@ -86,21 +90,32 @@ class DashedFieldEditor {
       case kCtrlQ: return QuickPrefix();
       default: break;
     }
-    const int cls = ClassOf(k.ch);
-    if (cls == kNoClass || (cls & classes_) == 0 || pos_ >= length_) {
-      Refuse();
-      return 0;
-    }
+    if (Put(k.ch) == Typed::Refused) Refuse();
+    return 0;
+  }
+
+  enum class Typed { Done, Full, Refused };
+
+  Typed Put(uint8_t ch) {
+    const int cls = ClassOf(ch);
+    if (cls == kNoClass || (cls & classes_) == 0 || pos_ >= length_) return Typed::Refused;
     if (Insert()) {
-      if (Size() >= length_) return 0;  // a full field takes no more
-      text_.insert(text_.begin() + pos_, static_cast<char>(k.ch));
+      if (Size() >= length_) return Typed::Full;  // a full field takes no more, silently
+      text_.insert(text_.begin() + pos_, static_cast<char>(ch));
     } else if (pos_ < Size()) {
-      text_[static_cast<size_t>(pos_)] = static_cast<char>(k.ch);
+      text_[static_cast<size_t>(pos_)] = static_cast<char>(ch);
     } else {
-      text_ += static_cast<char>(k.ch);
+      text_ += static_cast<char>(ch);
     }
     ++pos_;
-    return 0;
+    return Typed::Done;
+  }
+
+  // A paste is typed as far as the field takes it; the rest is dropped with one beep.
+  void TypePaste(const Paste& paste) {
+    bool dropped = paste.lost;
+    for (char ch : paste.text) dropped |= Put(static_cast<uint8_t>(ch)) != Typed::Done;
+    if (dropped) Refuse();
   }
 
   // Pre: Ctrl+Q has just been read; the next key picks S (start), D (end), Y (clear).

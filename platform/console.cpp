@@ -57,15 +57,53 @@ void Console::Print(std::string_view text) {
   }
 }
 
-KeyPress Console::ReadKey() {
-  Present();
-  KeyPress k = NextKey();
+KeyInput Console::Take() {
+  if (!ahead_) return NextInput();
+  KeyInput in = *ahead_;
+  ahead_.reset();
+  return in;
+}
+
+KeyPress Console::Pressed(KeyPress k) {
   if (k.ch == 0 && k.scan == scan::Ins) toggles_.insert = !toggles_.insert;
   return k;
 }
 
+KeyPress Console::ReadKey() {
+  Present();
+  for (;;) {
+    KeyInput in = Take();
+    if (in.kind == KeyInput::Key) return Pressed(in.key);
+    SoundRefusal();
+  }
+}
+
+KeyInput Console::ReadKeyOrPaste() {
+  Present();
+  for (;;) {
+    KeyInput in = Take();
+    if (in.kind == KeyInput::Unmappable) {
+      SoundRefusal();
+      continue;
+    }
+    if (in.kind == KeyInput::Key) in.key = Pressed(in.key);
+    return in;
+  }
+}
+
+bool Console::KeyWaiting() {
+  while (!ahead_ && InputWaiting()) {
+    KeyInput in = NextInput();
+    if (in.kind == KeyInput::Key)
+      ahead_ = in;
+    else
+      SoundRefusal();
+  }
+  return ahead_.has_value();
+}
+
 void Console::FlushKeyboard() {
-  while (KeyWaiting()) NextKey();
+  while (KeyWaiting()) ahead_.reset();
 }
 
 }  // namespace karv

@@ -6,6 +6,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/keys.h"
@@ -60,21 +62,38 @@ class Console {
   uint8_t TextAttr = 15;
 
   // Keyboard. ReadKey shows the screen first and flips the Insert toggle on Ins, as
-  // the BIOS does. With a fake keyboard that has run dry it throws KeysExhausted.
+  // the BIOS does. A paste, or a typed character with no CP437 form, is refused with
+  // the refusal sound (once for a whole paste) and the wait goes on: only a text field
+  // takes pastes. With a fake keyboard that has run dry it throws KeysExhausted.
   KeyPress ReadKey();
-  virtual bool KeyWaiting() = 0;
+  // As ReadKey, for a text field: a paste comes whole, as one input.
+  KeyInput ReadKeyOrPaste();
+  // A key is waiting; pastes and refused characters before it are refused on the way.
+  bool KeyWaiting();
   void FlushKeyboard();
   KeyToggles& Toggles() { return toggles_; }
+  // What a refusal sounds like (the wrong-key tone); silent until set.
+  void SetRefusalSound(std::function<void()> sound) { refusal_ = std::move(sound); }
+  void SoundRefusal() {
+    if (refusal_) refusal_();
+  }
 
   // Sends what changed to the display. The programs call it only before waiting.
   virtual void Present() = 0;
 
  protected:
-  virtual KeyPress NextKey() = 0;  // blocks until a key arrives
+  virtual KeyInput NextInput() = 0;  // blocks until something arrives
+  virtual bool InputWaiting() = 0;   // something has arrived; waits no longer than an Esc
+  bool KeyAhead() const { return ahead_.has_value(); }  // KeyWaiting took one already
 
  private:
   static int Index(int row, int col);
   void ScrollUp();
+  KeyInput Take();
+  KeyPress Pressed(KeyPress k);
+
+  std::optional<KeyInput> ahead_;  // a key KeyWaiting has seen
+  std::function<void()> refusal_;
 
   ScreenCells cells_{};
   CursorState cursor_{};

@@ -15,6 +15,10 @@ class Console;
 // A tick of the PC timer: 65536 / 1193182 s (about 1/18.2 s).
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
 
+// The wrong-key tone: refused keys, pastes where no text field is open, characters
+// with no CP437 form.
+constexpr int kRefusalHz = 100, kRefusalTicks = 1;
+
 class Speaker {
  public:
   virtual ~Speaker() = default;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace karv {
 
@@ -15,12 +16,12 @@ struct KeyPress {
 // Scan codes of the keys the programs look at.
 namespace scan {
 constexpr uint8_t Esc = 1, Backspace = 14, Tab = 15, Enter = 28, Space = 57;
-constexpr uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
-                  F9 = 67, F10 = 68;
+constexpr uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67,
+                  F10 = 68;
 constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
                   PgDn = 81, Ins = 82, Del = 83;
-constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118,
-                  CtrlHome = 119, CtrlPgUp = 132;
+constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119,
+                  CtrlPgUp = 132;
 constexpr uint8_t AltI = 23, AltD = 32;
 }  // namespace scan
 
@@ -34,6 +35,23 @@ constexpr int Up = -72, PgUp = -73, Left = -75, Right = -77, Down = -80, PgDn = 
 
 // Readable names for test failures: "F10", "Ctrl+K", "'a'".
 std::ostream& operator<<(std::ostream& os, const KeyPress& k);
+
+// Text the terminal marked as pasted, in CP437 and ready to be typed into a field:
+// codes 32-255 only (line breaks and tabs inside it became blanks).
+struct Paste {
+  std::string text;
+  bool lost = false;  // some of it had no form here or was more than was kept
+  bool operator==(const Paste&) const = default;
+};
+
+// What the keyboard gives next: a key press, a paste, or a typed character with no
+// CP437 form.
+struct KeyInput {
+  enum Kind { Key, Pasted, Unmappable } kind = Key;
+  KeyPress key{};
+  Paste paste{};
+  bool operator==(const KeyInput&) const = default;
+};
 
 }  // namespace karv
 

@@ -4,7 +4,7 @@
 namespace karv {
 
 void BeepShort(UiContext& ui) {
-  ui.machine.speaker.Tone(100, 1);
+  ui.machine.speaker.Tone(kRefusalHz, kRefusalTicks);
 }
 
 void BeepError(UiContext& ui) {
@@ -42,11 +42,22 @@ CursorShape GetCursorShape(UiContext& ui) {
   return shape;
 }
 
-KeyPress ReadKey(UiContext& ui) {
-  KeyPress k = ui.console().ReadKey();
-  // The grey cursor block reports E0h; it counts as the keypad key.
+namespace {
+// The grey cursor block reports E0h; it counts as the keypad key.
+KeyPress AsKeypad(KeyPress k) {
   if (k.ch == 0xE0 && k.scan != 0) k.ch = 0;
   return k;
+}
+}  // namespace
+
+KeyPress ReadKey(UiContext& ui) {
+  return AsKeypad(ui.console().ReadKey());
+}
+
+KeyInput ReadKeyOrPaste(UiContext& ui) {
+  KeyInput in = ui.console().ReadKeyOrPaste();
+  in.key = AsKeypad(in.key);
+  return in;
 }
 
 void FlushKeyboard(UiContext& ui) {

@@ -50,7 +50,11 @@ class LineEditor {
                                                                      : Len() + 1;
     while (exit_ == 0) {
       Draw();
-      HandleKey(ReadKey(ui_));
+      const KeyInput in = ReadKeyOrPaste(ui_);
+      if (in.kind == KeyInput::Pasted)
+        TypePaste(in.paste);
+      else
+        HandleKey(in.key);
     }
     Leave();
     return exit_;
@@ -207,17 +211,12 @@ class LineEditor {
     }
   }
 
-  void Type(uint8_t ch) {
-    Speaker& speaker = ui_.machine.speaker;
-    if (Full()) {
-      if (opts_.beepOnFull) speaker.Bell();
-      return;
-    }
+  enum class Typed { Done, Full, Refused };
+
+  Typed Put(uint8_t ch) {
+    if (Full()) return Typed::Full;
     const char typed = static_cast<char>(ch);
-    if (CheckChars(std::string_view(&typed, 1), mask_) == 0 || c_ > width_) {
-      if (opts_.beepOnRefused) speaker.Bell();
-      return;
-    }
+    if (CheckChars(std::string_view(&typed, 1), mask_) == 0 || c_ > width_) return Typed::Refused;
     if (c_ > Len()) {
       text_.resize(static_cast<size_t>(c_ - 1), ' ');
       text_ += typed;
@@ -227,7 +226,30 @@ class LineEditor {
       text_[c_ - 1] = typed;
     }
     ++c_;
-    if (Full() && opts_.autoExit) exit_ = lastkey::Enter;
+    return Typed::Done;
+  }
+
+  void Type(uint8_t ch) {
+    switch (Put(ch)) {
+      case Typed::Full:
+        if (opts_.beepOnFull) ui_.machine.speaker.Bell();
+        break;
+      case Typed::Refused:
+        if (opts_.beepOnRefused) ui_.machine.speaker.Bell();
+        break;
+      case Typed::Done:
+        if (Full() && opts_.autoExit) exit_ = lastkey::Enter;
+        break;
+    }
+  }
+
+  // A paste is typed as far as the field takes it and never ends the edit (its line
+  // breaks are blanks); what the field cannot take is dropped with one beep.
+  void TypePaste(const Paste& paste) {
+    prefix_ = false;
+    bool dropped = paste.lost;
+    for (char ch : paste.text) dropped |= Put(static_cast<uint8_t>(ch)) != Typed::Done;
+    if (dropped) ui_.machine.speaker.Bell();
   }
 
   UiContext& ui_;

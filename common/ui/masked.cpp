@@ -126,7 +126,8 @@ class MaskedEditor {
     int exit = 0;
     while (exit == 0) {
       Draw();
-      exit = HandleKey(ReadKey(ui_));
+      const KeyInput in = ReadKeyOrPaste(ui_);
+      exit = in.kind == KeyInput::Pasted ? TypePaste(in.paste) : HandleKey(in.key);
     }
     CursorState& cur = ui_.console().Cursor();
     cur = before_;
@@ -252,16 +253,38 @@ class MaskedEditor {
     c_ = p;
   }
 
+  enum class Typed { Done, Full, Refused };
+
   // False when the character was refused.
   bool Type(char ch) {
-    if (insert_ && f_.Filled(f_.Last())) {
-      if (opt_.beepOnFull) Refuse(ui_);
-      return false;
+    const Typed t = Put(ch);
+    if (t == Typed::Full && opt_.beepOnFull) Refuse(ui_);
+    if (t == Typed::Refused && opt_.beepOnRefused) Refuse(ui_);
+    return t == Typed::Done;
+  }
+
+  // A paste is typed from the cursor to the field's last editable position and never
+  // ends the edit; what the field cannot take is dropped with one refusal sound.
+  int TypePaste(const Paste& paste) {
+    prefix_ = false;
+    bool dropped = paste.lost, atEnd = false;
+    for (char ch : paste.text) {
+      if (atEnd || static_cast<uint8_t>(ch) > 122 || Put(ch) != Typed::Done) {
+        dropped = true;
+        continue;
+      }
+      if (f_.Next(c_) == 0)
+        atEnd = true;
+      else
+        StepRight();
     }
-    if (CheckChars(std::string_view(&ch, 1), mask_) == 0) {
-      if (opt_.beepOnRefused) Refuse(ui_);
-      return false;
-    }
+    if (dropped) Refuse(ui_);
+    return 0;
+  }
+
+  Typed Put(char ch) {
+    if (insert_ && f_.Filled(f_.Last())) return Typed::Full;
+    if (CheckChars(std::string_view(&ch, 1), mask_) == 0) return Typed::Refused;
     if (insert_) {
       // Shift c .. D one editable position on, from the right end backwards.
       std::vector<int> run;
@@ -277,7 +300,7 @@ class MaskedEditor {
       }
     }
     f_.Put(c_, ch);
-    return true;
+    return Typed::Done;
   }
 
   // Returns the exit code, 0 to go on.

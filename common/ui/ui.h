@@ -105,7 +105,8 @@ struct CursorShape {
   int startLine = 6, endLine = 7, lastLine = 7;
 };
 CursorShape GetCursorShape(UiContext& ui);
-KeyPress ReadKey(UiContext& ui);
+KeyPress ReadKey(UiContext& ui);  // a paste is refused here: only text fields take one
+KeyInput ReadKeyOrPaste(UiContext& ui);
 void FlushKeyboard(UiContext& ui);
 
 // --- Choice prompts ------------------------------------------------------------------

@@ -78,16 +78,16 @@ void FakeConsole::Type(std::string_view script) {
   }
 }
 
-void FakeConsole::Press(KeyPress k) {
-  keys_.push_back({k, nextAfterWait_});
+void FakeConsole::Push(KeyInput in) {
+  keys_.push_back({std::move(in), nextAfterWait_});
   nextAfterWait_ = false;
 }
 
-KeyPress FakeConsole::NextKey() {
+KeyInput FakeConsole::NextInput() {
   if (keys_.empty()) throw KeysExhausted();
-  KeyPress k = keys_.front().key;
+  KeyInput in = keys_.front().input;
   keys_.pop_front();
-  return k;
+  return in;
 }
 
 std::string FakeConsole::Text(int row, int col, int len) const {

@@ -32,10 +32,15 @@ class FakeConsole : public Console {
   // Every key is type-ahead (waiting, and taken by FlushKeyboard) unless {Wait} stands
   // before it: that key is typed only once the program waits for a key.
   void Type(std::string_view script);
-  void Press(KeyPress k);
-  size_t KeysLeft() const { return keys_.size(); }
+  void Press(KeyPress k) { Push({KeyInput::Key, k, {}}); }
+  // A paste of CP437 text as the terminal backend gives it; lost: part of it was left out.
+  void SendPaste(std::string_view text, bool lost = false) {
+    Push({KeyInput::Pasted, {}, {std::string(text), lost}});
+  }
+  // A typed character the code page lacks (the euro sign, say).
+  void TypeUnmappable() { Push({KeyInput::Unmappable, {}, {}}); }
+  size_t KeysLeft() const { return keys_.size() + (KeyAhead() ? 1 : 0); }
 
-  bool KeyWaiting() override { return !keys_.empty() && !keys_.front().afterWait; }
   void Present() override { ++presents_; }
   int Presents() const { return presents_; }
 
@@ -48,13 +53,15 @@ class FakeConsole : public Console {
   std::string Dump() const;
 
  protected:
-  KeyPress NextKey() override;
+  KeyInput NextInput() override;
+  bool InputWaiting() override { return !keys_.empty() && !keys_.front().afterWait; }
 
  private:
   struct ScriptedKey {
-    KeyPress key;
+    KeyInput input;
     bool afterWait;
   };
+  void Push(KeyInput in);
   std::deque<ScriptedKey> keys_;
   bool nextAfterWait_ = false;
   int presents_ = 0;
@@ -142,8 +149,15 @@ class FakeLauncher : public Launcher {
   std::vector<std::string> started;
 };
 
-// All fakes together, with the Machine that programs take.
+// All fakes together, with the Machine that programs take. Refusals sound the wrong-key
+// tone on the fake speaker, as on the real machine.
 struct FakeMachine {
+  FakeMachine() {
+    console.SetRefusalSound([this] { speaker.Tone(kRefusalHz, kRefusalTicks); });
+  }
+  FakeMachine(const FakeMachine&) = delete;
+  FakeMachine& operator=(const FakeMachine&) = delete;
+
   FakeConsole console;
   FakeSpeaker speaker;
   FakeClock clock;

@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -98,6 +99,9 @@ constexpr std::array<KeyPress, 32> kControl = {{
 
 // Sequences longer than this without an end are garbage: they are dropped.
 constexpr size_t kMaxSequence = 64;
+// A reply to a question of the backend is short; a longer string is dropped.
+constexpr size_t kMaxReply = 256;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 DecodeStep Key(KeyPress k, size_t used) {
   return {DecodeStep::Key, k, used};
@@ -107,6 +111,9 @@ DecodeStep Swallow(size_t used) {
 }
 DecodeStep NeedMore() {
   return {};
+}
+DecodeStep Step(DecodeStep::Kind kind, size_t used) {
+  return {kind, {}, used};
 }
 // The Esc at the start stands alone; what follows is decoded afresh.
 DecodeStep LoneEsc() {
@@ -282,12 +289,14 @@ DecodeStep DecodeCsi(std::string_view b, size_t at, bool expired, Mods hint, boo
     if (f != '$') return Swallow(k);  // broken off: the bytes from here are given back
   }
   size_t used = k + 1;
+  if (b[i] == '?' && f == 'c') return Step(DecodeStep::Reply, used);  // device attributes
   if (k > j && f != '$') return Swallow(used);  // intermediates: replies, not keys
   auto nums = Params(b.substr(i, j - i));
   if (!nums) return Swallow(used);
 
   if (f == '~' || f == '^' || f == '$' || f == '@') {
     int n = (*nums)[0];
+    if (f == '~' && nums->size() == 1 && n == 200) return Step(DecodeStep::PasteStart, used);
     Mods m;
     if (f == '~') {
       m = ModsOf(*nums, 1, hint, alt);
@@ -296,7 +305,7 @@ DecodeStep DecodeCsi(std::string_view b, size_t at, bool expired, Mods hint, boo
     }
     if (auto key = TildeKey(n)) return Key(WithMods(*key, m), used);
     if (auto key = ShiftedFunctionKey(n)) return Key(kVariants[*key].shift, used);
-    return Swallow(used);  // bracketed paste marks, modifyOtherKeys, unknown keys
+    return Swallow(used);  // a paste's end mark alone, modifyOtherKeys, unknown keys
   }
   // One parameter alone (ESC [ 5 D) is a modifier too; with two the first is 1.
   size_t modIndex = nums->size() == 1 ? 0 : 1;
@@ -332,10 +341,28 @@ DecodeStep DecodeSs3(std::string_view b, size_t at, bool expired, Mods hint, boo
   return Swallow(used);
 }
 
+// Pre: b starts with ESC P and a digit: a device control string, which the terminal
+// sends only as a reply (DECRQSS). It ends at ESC \; an ESC before anything else
+// breaks it off, and the bytes from there are decoded afresh.
+DecodeStep DecodeDcs(std::string_view b, bool expired) {
+  for (size_t i = 2; i < b.size(); ++i) {
+    if (b[i] != 0x1B) continue;
+    if (i + 1 == b.size()) break;
+    if (b[i + 1] == '\\') return Step(DecodeStep::Reply, i + 2);
+    return Swallow(i);
+  }
+  if (expired || b.size() > kMaxReply) return Swallow(b.size());
+  return NeedMore();
+}
+
 // Pre: b[0] is ESC.
 DecodeStep DecodeEscape(std::string_view b, bool expired, Mods hint) {
   if (b.size() == 1) return expired ? LoneEsc() : NeedMore();
   auto c = static_cast<uint8_t>(b[1]);
+  if (c == 'P') {  // a reply, or Alt+Shift+P
+    if (b.size() == 2 && !expired) return NeedMore();
+    if (b.size() > 2 && IsDigit(static_cast<uint8_t>(b[2]))) return DecodeDcs(b, expired);
+  }
   if (c == '[') return DecodeCsi(b, 0, expired, hint, false);
   if (c == 'O') return DecodeSs3(b, 0, expired, hint, false);
   if (c == 0x1B) {  // ESC ESC [ ... : Alt with a sequence key (rxvt, tmux)
@@ -348,25 +375,45 @@ DecodeStep DecodeEscape(std::string_view b, bool expired, Mods hint) {
   return LoneEsc();
 }
 
-// Pre: b[0] >= 0x80. Typed characters outside ASCII come as UTF-8; those the code page
-// has arrive as their CP437 codes, the rest are dropped.
-DecodeStep DecodeUtf8(std::string_view b, bool expired) {
-  auto lead = static_cast<uint8_t>(b[0]);
+// One UTF-8 character at b[at] (Pre: b[at] >= 0x80). Short: cut off by the end of b;
+// Bad: not UTF-8, `used` bytes to skip.
+struct Utf8 {
+  enum State { Ok, Short, Bad } state;
+  char32_t cp;
+  size_t used;
+};
+Utf8 ReadUtf8(std::string_view b, size_t at) {
+  auto lead = static_cast<uint8_t>(b[at]);
   size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (n == 0 || lead > 0xF4) return Swallow(1);
+  if (n == 0 || lead > 0xF4) return {Utf8::Bad, 0, 1};
   char32_t cp = lead & (0x7F >> n);
   for (size_t k = 1; k < n; ++k) {
-    if (k == b.size()) return expired ? Swallow(k) : NeedMore();
-    auto c = static_cast<uint8_t>(b[k]);
-    if ((c & 0xC0) != 0x80) return Swallow(k);
+    if (at + k == b.size()) return {Utf8::Short, 0, k};
+    auto c = static_cast<uint8_t>(b[at + k]);
+    if ((c & 0xC0) != 0x80) return {Utf8::Bad, 0, k};
     cp = (cp << 6) | (c & 0x3F);
   }
   static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Swallow(n);
+  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {Utf8::Bad, 0, n};
+  return {Utf8::Ok, cp, n};
+}
+
+// The CP437 code a character outside ASCII is typed as; nothing for those the code
+// page lacks, and for the glyphs of control codes (a smiley must not act as Ctrl+A).
+std::optional<uint8_t> TypedCode(char32_t cp) {
   auto code = UnicodeToCp437(cp);
-  // The glyphs of control codes (a typed smiley) must not act as Ctrl keys.
-  if (!code || *code < 0x80) return Swallow(n);
-  return Key(CharKey(*code), n);
+  if (!code || *code < 0x80) return std::nullopt;
+  return code;
+}
+
+// Pre: b[0] >= 0x80. Typed characters outside ASCII come as UTF-8; those the code page
+// has arrive as their CP437 codes, the rest are refused.
+DecodeStep DecodeUtf8(std::string_view b, bool expired) {
+  const Utf8 u = ReadUtf8(b, 0);
+  if (u.state == Utf8::Short) return expired ? Swallow(u.used) : NeedMore();
+  if (u.state == Utf8::Bad) return Swallow(u.used);
+  if (auto code = TypedCode(u.cp)) return Key(CharKey(*code), u.used);
+  return Step(DecodeStep::Unmappable, u.used);
 }
 
 }  // namespace
@@ -385,21 +432,135 @@ DecodeStep DecodeOne(std::string_view b, bool expired, Mods hint) {
   return DecodeUtf8(b, expired);
 }
 
-std::optional<KeyPress> KeyDecoder::Take(bool expired, Mods hint) {
-  while (!pending_.empty()) {
-    DecodeStep step = DecodeOne(pending_, expired, hint);
+Paste PasteText(std::string_view b, bool cut) {
+  Paste paste;
+  paste.lost = cut;
+  size_t blanks = 0;  // line breaks and tabs not yet followed by a character
+  auto put = [&](uint8_t code) {
+    paste.text.append(blanks, ' ');
+    blanks = 0;
+    paste.text += static_cast<char>(code);
+  };
+  for (size_t i = 0; i < b.size();) {
+    auto c = static_cast<uint8_t>(b[i]);
+    if (c == '\r' || c == '\n' || c == '\t') {
+      ++blanks;
+      i += (c == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ? 2 : 1;
+    } else if (c < 0x20 || c == 0x7F) {
+      paste.lost = true;
+      ++i;
+    } else if (c < 0x80) {
+      put(c);
+      ++i;
+    } else {
+      const Utf8 u = ReadUtf8(b, i);
+      auto code = u.state == Utf8::Ok ? TypedCode(u.cp) : std::nullopt;
+      if (code)
+        put(*code);
+      else
+        paste.lost = true;
+      i += u.used;
+    }
+  }
+  return paste;
+}
+
+std::ostream& operator<<(std::ostream& os, const Decoded& d) {
+  switch (d.kind) {
+    case Decoded::Key: return os << d.key;
+    case Decoded::Unmappable: return os << "Refused";
+    case Decoded::Pasted:
+      return os << "Paste(\"" << d.paste.text << "\"" << (d.paste.lost ? ", lost)" : ")");
+    case Decoded::Reply: return os << "Reply(" << d.reply.size() << " bytes)";
+  }
+  return os;
+}
+
+std::optional<Decoded> KeyDecoder::Take(bool expired, Mods hint) {
+  while (!pending_.empty() || pasting_) {
+    if (pasting_) return TakePaste();
+    const DecodeStep step = DecodeOne(pending_, expired, hint);
     if (step.kind == DecodeStep::NeedMore) return std::nullopt;
+    Decoded out(Decoded::Key);
+    switch (step.kind) {
+      case DecodeStep::Key: out = Decoded(step.key); break;
+      case DecodeStep::Reply:
+        out = Decoded(Decoded::Reply);
+        out.reply = pending_.substr(0, step.used);
+        break;
+      case DecodeStep::Unmappable: out = Decoded(Decoded::Unmappable); break;
+      case DecodeStep::PasteStart:
+        pasting_ = true;
+        pasted_.clear();
+        cut_ = false;
+        break;
+      default: break;
+    }
     pending_.erase(0, step.used);
-    if (step.kind == DecodeStep::Key) return step.key;
+    if (step.kind == DecodeStep::Unmappable) {
+      // The rest of the run goes with it: one refusal for one thing typed.
+      for (DecodeStep more; !pending_.empty(); pending_.erase(0, more.used)) {
+        more = DecodeOne(pending_, expired, hint);
+        if (more.kind != DecodeStep::Unmappable) break;
+      }
+    }
+    if (step.kind == DecodeStep::Key || step.kind == DecodeStep::Reply ||
+        step.kind == DecodeStep::Unmappable)
+      return out;
   }
   return std::nullopt;
 }
 
-std::optional<KeyPress> KeyDecoder::Next(Mods hint) {
+void KeyDecoder::KeepPasted(std::string_view bytes) {
+  const size_t room = kMaxPasteBytes - pasted_.size();
+  if (bytes.size() > room) cut_ = true;
+  pasted_.append(bytes.substr(0, room));
+}
+
+std::optional<Decoded> KeyDecoder::TakePaste() {
+  const size_t end = pending_.find(kPasteEnd);
+  if (end == std::string::npos) {
+    // Keep back a tail that may be the start of the end mark.
+    size_t keep = pending_.size();
+    for (size_t n = std::min(kPasteEnd.size() - 1, pending_.size()); n > 0; --n) {
+      if (kPasteEnd.starts_with(std::string_view(pending_).substr(pending_.size() - n))) {
+        keep = pending_.size() - n;
+        break;
+      }
+    }
+    KeepPasted(std::string_view(pending_).substr(0, keep));
+    pending_.erase(0, keep);
+    return std::nullopt;
+  }
+  KeepPasted(std::string_view(pending_).substr(0, end));
+  pending_.erase(0, end + kPasteEnd.size());
+  pasting_ = false;
+  Decoded out(Decoded::Pasted);
+  out.paste = PasteText(pasted_, cut_);
+  pasted_.clear();
+  return out;
+}
+
+std::optional<Decoded> KeyDecoder::EndPaste() {
+  if (!pasting_) return std::nullopt;
+  KeepPasted(pending_);
+  pending_.clear();
+  pending_ += kPasteEnd;  // as if it had come
+  return TakePaste();
+}
+
+void KeyDecoder::Clear() {
+  pending_.clear();
+  pasting_ = false;
+  pasted_.clear();
+  cut_ = false;
+}
+
+std::optional<Decoded> KeyDecoder::Next(Mods hint) {
   return Take(false, hint);
 }
 
-std::optional<KeyPress> KeyDecoder::Expire(Mods hint) {
+std::optional<Decoded> KeyDecoder::Expire(Mods hint) {
   return Take(true, hint);
 }
 

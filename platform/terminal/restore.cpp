@@ -12,7 +12,12 @@ namespace karv::term {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the program and that no code of ours raises
+// as a crash: the terminal goes back first, then the signal ends the program as it
+// would have (with a core dump where that is its default).
+constexpr int kEndSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,   SIGUSR2,
+                               SIGALRM, SIGPIPE, SIGXFSZ,   SIGXCPU, SIGVTALRM, SIGPROF,
+                               SIGTRAP, SIGSYS,  SIGSTKFLT, SIGPWR};  // and the real-time ones
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr size_t kMaxBytes = 256;
 constexpr int kMaxSignal = 65;
@@ -60,7 +65,8 @@ void SetAction(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
-// SIGINT, SIGTERM, SIGHUP: give back, then end as the signal would have.
+// The end signals: give back, then end as the signal would have. SIGTRAP and SIGSYS
+// raised by an instruction would not come again on return, so they too are raised.
 void OnEndSignal(int sig) {
   int e = errno;
   RestoreNow();
@@ -142,6 +148,7 @@ void InstallAll() {
   sigfillset(&sa.sa_mask);  // no handler of ours interrupts another
   sa.sa_handler = OnEndSignal;
   for (int sig : kEndSignals) Install(sig, sa, true);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < kMaxSignal; ++sig) Install(sig, sa, true);
   sa.sa_handler = OnStop;
   Install(SIGTSTP, sa, true);
 
@@ -198,6 +205,14 @@ void ArmRestore(const RestorePlan& plan) {
   if (!g_block.atExitSet) g_block.atExitSet = std::atexit(OnExit) == 0;
   InstallAll();
   g_block.armed = 1;
+}
+
+void UpdateGiveBack(std::string_view leave) {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  g_block.leaveLen = CopyBytes(leave, g_block.leave);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void RestoreNow() {

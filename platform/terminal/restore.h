@@ -1,6 +1,7 @@
-// Giving the terminal back on every way out: a normal end, SIGINT/SIGTERM/SIGHUP,
+// Giving the terminal back on every way out: a normal end, every signal whose default
+// ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1 ...),
 // a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL), exit() from anywhere, and a stop
-// from outside (SIGTSTP, taken again on SIGCONT).
+// from outside (SIGTSTP, taken again on SIGCONT). Only SIGKILL cannot be answered.
 //
 // Signal handlers can reach nothing but static storage, so the restore bytes, the saved
 // settings and the resize pipe live in one static block, armed by one terminal at a
@@ -25,6 +26,9 @@ struct RestorePlan {
 // Installs the handlers and keeps the plan; the bytes must fit in 256 each. Signals
 // that were ignored when the program started (nohup) stay ignored.
 void ArmRestore(const RestorePlan& plan);
+// New leave bytes for the armed plan (the cursor style has been learnt); no signal
+// handler sees them half copied.
+void UpdateGiveBack(std::string_view leave);
 // Gives the terminal back now (leave bytes, then the saved settings) and puts the
 // handlers that were there before back. Nothing when not armed.
 void GiveBackAndDisarm();

@@ -45,22 +45,6 @@ termios RawFrom(const termios& t) {
   return raw;
 }
 
-std::string EnterBytes(TermKind kind) {
-  if (kind.linuxConsole) return "\x1b[?7l";
-  // Alternate screen; Alt keys as an ESC prefix (xterm's metaSendsEscape, saved first);
-  // no autowrap, so the last cell never scrolls.
-  return "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l";
-}
-
-std::string LeaveBytes(TermKind kind) {
-  std::string s = "\x1b[0m";
-  // The console has no alternate screen: clear what the programs drew.
-  s += kind.linuxConsole ? "\x1b[?0c\x1b[H\x1b[2J" : "\x1b[0 q";
-  s += "\x1b[?7h\x1b[?25h";
-  if (!kind.linuxConsole) s += "\x1b[?1036r\x1b[?1049l";
-  return s;
-}
-
 }  // namespace
 
 int ParseEscMs(const char* text) {
@@ -97,9 +81,43 @@ bool TerminalConsole::Take(std::string& error) {
     return false;
   }
   raw_ = RawFrom(saved_);
-  enter_ = EnterBytes(kind_);
-  leave_ = LeaveBytes(kind_);
-  return Arm(error);
+  enter_ = TakeBytes(kind_);
+  leave_ = GiveBackBytes(kind_, cursorStyle_);
+  if (!Arm(error)) return false;
+  AskCursorStyle();
+  return true;
+}
+
+void TerminalConsole::AskCursorStyle() {
+  if (!AsksCursorStyle(kind_) || config_.replyWaitMs <= 0 || askedStyle_) return;
+  WriteAll(config_.outFd, kCursorStyleQuery);
+  askedStyle_ = awaitingStyle_ = true;
+  // Keys typed meanwhile are kept; only the answers are taken out.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.replyWaitMs);
+  while (awaitingStyle_) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !ReadInput(static_cast<int>(left.count()))) break;
+    DecodeReady(false);
+  }
+  awaitingStyle_ = false;
+}
+
+void TerminalConsole::OnReply(std::string_view reply) {
+  switch (KindOfReply(reply)) {
+    case ReplyKind::CursorStyle:
+      if (!askedStyle_ || cursorStyle_ != kUnknownCursorStyle) break;
+      if (auto style = CursorStyleOf(reply)) {
+        cursorStyle_ = *style;
+        leave_ = GiveBackBytes(kind_, cursorStyle_);
+        if (taken_) UpdateGiveBack(leave_);
+      }
+      awaitingStyle_ = false;
+      break;
+    case ReplyKind::DeviceAttributes: awaitingStyle_ = false; break;
+    case ReplyKind::Other: break;
+  }
 }
 
 bool TerminalConsole::Arm(std::string& error) {
@@ -193,26 +211,52 @@ int TerminalConsole::EscWaitLeft() const {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-void TerminalConsole::DecodeReady(bool expired) {
-  Mods hint = KeyboardMods();
-  while (auto k = expired ? decoder_.Expire(hint) : decoder_.Next(hint)) ready_.push_back(*k);
+int TerminalConsole::WaitLeft() const {
+  if (!decoder_.Waiting()) return -1;
+  if (!decoder_.Pasting()) return EscWaitLeft();
+  auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - lastInput_);
+  long left = std::max(config_.escMs, kPasteQuietMs) - quiet.count();
+  return left > 0 ? static_cast<int>(left) : 0;
 }
 
-KeyPress TerminalConsole::NextKey() {
+void TerminalConsole::Settle() {
+  if (auto paste = decoder_.EndPaste()) {
+    Accept(*paste);
+    return;
+  }
+  DecodeReady(true);
+}
+
+void TerminalConsole::Accept(Decoded& d) {
+  switch (d.kind) {
+    case Decoded::Key: ready_.push_back({KeyInput::Key, d.key, {}}); break;
+    case Decoded::Unmappable: ready_.push_back({KeyInput::Unmappable, {}, {}}); break;
+    case Decoded::Pasted: ready_.push_back({KeyInput::Pasted, {}, std::move(d.paste)}); break;
+    case Decoded::Reply: OnReply(d.reply); break;  // never a key
+  }
+}
+
+void TerminalConsole::DecodeReady(bool expired) {
+  Mods hint = KeyboardMods();
+  while (auto d = expired ? decoder_.Expire(hint) : decoder_.Next(hint)) Accept(*d);
+}
+
+KeyInput TerminalConsole::NextInput() {
   for (;;) {
     if (ready_.empty()) DecodeReady(false);
     DropIfHidden();
     if (!ready_.empty()) {
-      KeyPress k = ready_.front();
+      KeyInput in = std::move(ready_.front());
       ready_.pop_front();
-      return k;
+      return in;
     }
-    int timeout = decoder_.Waiting() ? EscWaitLeft() : -1;
-    if (timeout == 0 || !ReadInput(timeout)) DecodeReady(true);
+    int timeout = WaitLeft();
+    if (timeout == 0 || !ReadInput(timeout)) Settle();
   }
 }
 
-bool TerminalConsole::KeyWaiting() {
+bool TerminalConsole::InputWaiting() {
   // A program that asks is busy or polling: what it drew should be seen meanwhile.
   Present();
   DropIfHidden();
@@ -222,9 +266,9 @@ bool TerminalConsole::KeyWaiting() {
   // The start of a sequence is settled now (at most the Esc wait), so that a flush of
   // the type-ahead also takes a lone Esc and never waits on a dropped sequence.
   while (ready_.empty() && decoder_.Waiting()) {
-    int left = EscWaitLeft();
+    int left = WaitLeft();
     if (left == 0 || !ReadInput(left)) {
-      DecodeReady(true);
+      Settle();
       break;
     }
     DecodeReady(false);

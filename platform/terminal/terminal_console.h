@@ -2,7 +2,8 @@
 // key decoder over a tty.
 //
 // While the terminal is smaller than 80 x 25 a notice replaces the screen and typed
-// keys are dropped.
+// keys are dropped. What the console changes in the terminal is the list of modes.h;
+// at start it asks the terminal for the user's cursor style, to put it back.
 //
 // Settings read (TerminalConfigFromEnvironment):
 //   TERM         linux (the Linux console) changes cursor shapes and the Ctrl state
@@ -17,16 +18,23 @@
 
 #include "platform/console.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/modes.h"
 #include "platform/terminal/renderer.h"
 
 namespace karv::term {
 
 constexpr int kDefaultEscMs = 50;
+// How long the start waits for the terminal to say its cursor style. A terminal that
+// does not know the question says so at once (it answers the device attributes).
+constexpr int kDefaultReplyWaitMs = 100;
+// A paste whose end mark has not come after this long without a byte is over.
+constexpr int kPasteQuietMs = 1000;
 
 struct TerminalConfig {
   int inFd = 0, outFd = 1;  // the same tty, normally
   std::string term;         // the TERM value
   int escMs = kDefaultEscMs;
+  int replyWaitMs = kDefaultReplyWaitMs;  // 0: the cursor style is not asked
 };
 
 // TERM and KARV_ESC_MS from the environment; fds 0 and 1.
@@ -57,16 +65,23 @@ class TerminalConsole final : public Console {
   void RingBell(int hz, int ms);
 
   void Present() override;
-  bool KeyWaiting() override;
+  // The style the terminal said at start (DECSCUSR 0-6), or kUnknownCursorStyle.
+  int CursorStyle() const { return cursorStyle_; }
 
  protected:
-  KeyPress NextKey() override;
+  KeyInput NextInput() override;
+  bool InputWaiting() override;
 
  private:
   bool Arm(std::string& error);
+  void AskCursorStyle();
+  void Accept(Decoded& d);
+  void OnReply(std::string_view reply);
   // Takes the terminal's size and forgets what it shows; draw: send the whole screen.
   void Redraw(bool draw);
   int EscWaitLeft() const;  // ms until a waiting Esc counts alone
+  int WaitLeft() const;     // ms until the decoder's waiting bytes are settled; -1 none
+  void Settle();            // settles them: a lone Esc, an unfinished paste
   // Reads what has arrived; waits up to timeoutMs (-1: no limit) for it. False on a
   // timeout.
   bool ReadInput(int timeoutMs);
@@ -79,9 +94,12 @@ class TerminalConsole final : public Console {
   TermKind kind_;
   TerminalView view_;
   KeyDecoder decoder_;
-  std::deque<KeyPress> ready_;
+  std::deque<KeyInput> ready_;
   termios saved_{}, raw_{};
   std::string enter_, leave_;
+  int cursorStyle_ = kUnknownCursorStyle;
+  bool askedStyle_ = false;     // the question went out: a late answer still counts
+  bool awaitingStyle_ = false;  // the start waits for the answer
   std::chrono::steady_clock::time_point lastInput_{};
   bool taken_ = false;
 };

@@ -141,6 +141,69 @@ TEST_F(EditLineTest, InputFieldKeys) {
   }
 }
 
+// A paste goes into the field being edited only, as far as the field takes it; the
+// field stays open, and what it could not take costs one beep.
+TEST_F(EditLineTest, PasteIsTypedIntoTheFieldOnly) {
+  struct PasteCase {
+    const char* what;
+    const char* value;
+    int width;
+    bool insert;
+    int mask;
+    const char* before;
+    const char* paste;
+    bool lost;
+    const char* expected;
+    int bells;
+  };
+  // clang-format off
+  const PasteCase cases[] = {
+      {"typed at the cursor", "ab", 10, true, charclass::All, "{Home}", "XY", false, "XYab", 0},
+      {"overwrite mode replaces", "abcd", 10, false, charclass::All, "{Home}", "XY", false, "XYcd", 0},
+      {"cut at the width with one beep", "ab", 6, true, charclass::All, "", "1234567890", false,
+       "ab1234", 1},
+      {"blanks from line breaks are text", "", 20, true, charclass::All, "", "one two", false,
+       "one two", 0},
+      {"refused characters are left out, one beep for all", "", 10, true, charclass::Digits, "",
+       "1a2 b3", false, "123", 1},
+      {"a paste that lost characters on the way beeps", "", 10, true, charclass::All, "", "x",
+       true, "x", 1},
+      {"a full field takes none of it", "abc", 3, true, charclass::All, "", "xyz", false, "abc", 1},
+  };
+  // clang-format on
+  for (const PasteCase& c : cases) {
+    FakeMachine fresh;
+    UiContext fui{fresh.machine};
+    fresh.console.Toggles().insert = c.insert;
+    fresh.console.Type(c.before);
+    fresh.console.SendPaste(c.paste, c.lost);
+    fresh.console.Type("{Enter}");  // the paste never ends the field itself
+    std::string value = c.value;
+    InputField(fui, value, c.width, kRow, kCol, c.mask, false, attr::Yellow);
+    EXPECT_EQ(value, c.expected) << c.what;
+    EXPECT_EQ(fui.LastKey, 13) << c.what;
+    EXPECT_EQ(fresh.speaker.bells, c.bells) << c.what;
+    EXPECT_EQ(fresh.console.KeysLeft(), 0u) << c.what;
+  }
+}
+
+TEST_F(EditLineTest, PasteThatFillsAnAutoExitFieldLeavesItOpen) {
+  SetEditStart(ui, 0, true);
+  std::string text = "   ";
+  int length = 0;
+  con.SendPaste("abc");
+  con.Type("{Backspace}{Esc}");
+  EXPECT_EQ(EditLine(ui, text, length, charclass::All, false, attr::White), 27);
+  EXPECT_EQ(text, "ab ");
+}
+
+TEST_F(EditLineTest, CharacterWithoutACodePageFormSoundsTheRefusal) {
+  con.TypeUnmappable();
+  con.Type("a{Enter}");
+  EXPECT_EQ(Input("", 5, ""), "a");
+  EXPECT_EQ(fm.speaker.tones, (std::vector<std::pair<int, int>>{{100, 1}}));
+}
+
 TEST_F(EditLineTest, InputFieldDrawsTheFieldAndClearsItOnLeaving) {
   con.Clear(attr::WhiteOnBlue);
   con.Cursor() = CursorState{1, 1, false, 0, 0};

@@ -160,6 +160,31 @@ TEST_F(Masked, RefusalsSoundTheTwoTones) {
   EXPECT_EQ(fm.speaker.tones, (Tones{{896, 2}, {752, 1}, {896, 2}, {752, 1}}));
 }
 
+TEST_F(Masked, PasteFillsTheEditablePositionsAndLeavesTheFieldOpen) {
+  const std::vector<std::pair<int, int>> refusal = {{896, 2}, {752, 1}};
+  struct PasteCase {
+    const char* paste;
+    const char* text;  // after Enter
+    bool refused;
+  };
+  const PasteCase cases[] = {
+      {"122595", "12/25/95", false},
+      {"12259599", "12/25/95", true},  // beyond the last position: dropped
+      {"12a25", "12/25/  ", true},     // a letter in a digit field
+      {"12/25", "12/25/  ", true},     // its own slashes are no digits
+  };
+  for (const PasteCase& c : cases) {
+    fm.speaker.tones.clear();
+    con.SendPaste(c.paste);
+    con.Type("{Enter}");
+    const Result r = Edit("        ", 0, 0, "");
+    EXPECT_EQ(r.exit, 13) << c.paste;
+    EXPECT_EQ(r.text, c.text) << c.paste;
+    EXPECT_EQ(fm.speaker.tones, c.refused ? refusal : decltype(refusal){}) << c.paste;
+    EXPECT_EQ(con.KeysLeft(), 0u) << c.paste;
+  }
+}
+
 TEST_F(Masked, ExitKeys) {
   struct Case {
     const char* script;

@@ -124,6 +124,34 @@ TEST_F(Toolkit, GetChoiceAnswers) {
   }
 }
 
+// Where no text field is open a paste is dropped whole with one beep, and a character
+// the code page lacks beeps: neither answers a question nor ends a wait.
+TEST_F(Toolkit, PastesAndUnmappableCharactersAnswerNothing) {
+  const std::vector<std::pair<int, int>> once = {{100, 1}};
+  con.SendPaste("YYYY\x1b");
+  con.Type("n");
+  GetChoice(ui, kYesNoEnter);
+  EXPECT_EQ(ui.Answer, "N");
+  EXPECT_EQ(fm.speaker.tones, once);
+
+  fm.speaker.tones.clear();
+  con.TypeUnmappable();
+  con.Type("x");
+  PressAnyKeyBox(ui, 10);
+  EXPECT_EQ(con.KeysLeft(), 0u);
+  EXPECT_EQ(fm.speaker.tones, once);
+
+  // While the program polls the keyboard a paste is no key waiting.
+  fm.speaker.tones.clear();
+  con.SendPaste("abc");
+  EXPECT_FALSE(con.KeyWaiting());
+  EXPECT_EQ(fm.speaker.tones, once);
+  con.SendPaste("abc");
+  con.Type("q");
+  con.FlushKeyboard();
+  EXPECT_EQ(con.KeysLeft(), 0u);
+}
+
 TEST_F(Toolkit, AskYesNoBoxDrawsAtItsPlaceAndPutsTheScreenBack) {
   con.Clear(attr::WhiteOnBlue);
   con.Write(7, 40, "underneath the box", attr::Yellow);

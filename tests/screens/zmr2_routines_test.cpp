@@ -43,6 +43,15 @@ TEST_F(Zmr2Routines, EditFieldClassesRefuseWithABeep) {
   EXPECT_EQ(Beeps(), 5u);  // Ctrl+Y alone is refused
 }
 
+TEST_F(Zmr2Routines, EditFieldTakesAPasteUpToItsLengthWithOneBeep) {
+  con.SendPaste("WIDGET, LARGE BLUE");
+  EXPECT_EQ(Edit("", 6, fieldclass::All, "{Enter}"), "WIDGET");
+  EXPECT_EQ(Beeps(), 1u);
+  con.SendPaste("12.50");
+  EXPECT_EQ(Edit("", 8, fieldclass::Numbers, "{Enter}"), "12.50");
+  EXPECT_EQ(Beeps(), 1u);
+}
+
 TEST_F(Zmr2Routines, EditFieldKeepsTypedTrailingBlanksButDropsStoredOnes) {
   EXPECT_EQ(Edit("AB   ", 8, fieldclass::All, "C {Enter}"), "ABC ");
 }

@@ -9,7 +9,7 @@
 namespace karv::term {
 namespace {
 
-using Keys = std::vector<KeyPress>;
+using Keys = std::vector<Decoded>;
 
 std::string Escaped(std::string_view bytes) {
   std::string out;
@@ -55,6 +55,17 @@ constexpr KeyPress Ext(uint8_t scan) {
   return KeyPress{0, scan};
 }
 constexpr KeyPress kEsc{27, scan::Esc};
+const Decoded kRefused{Decoded::Unmappable};
+Decoded Reply(std::string bytes) {
+  Decoded d(Decoded::Reply);
+  d.reply = std::move(bytes);
+  return d;
+}
+Decoded Pasted(std::string text, bool lost = false) {
+  Decoded d(Decoded::Pasted);
+  d.paste = Paste{std::move(text), lost};
+  return d;
+}
 
 struct Case {
   const char* bytes;
@@ -113,8 +124,8 @@ const Case kSequences[] = {
     {"\x1b[", {kEsc, CharKey('[')}},
     // Unknown and unwanted sequences vanish whole; the typing around them stays.
     {"a\x1b[99~b", {CharKey('a'), CharKey('b')}},
-    {"\x1b[200~x", {CharKey('x')}},        // bracketed paste mark
-    {"\x1b[?1;2c", {}},                     // device attributes reply
+    {"\x1b[201~x", {CharKey('x')}},        // a paste's end mark without its start
+    {"\x1b[?1;2c", {Reply("\x1b[?1;2c")}},  // device attributes: the backend's, not a key
     {"\x1b[<0;10;5M", {}},                  // SGR mouse report
     {"\x1b[I\x1b[O", {}},                   // focus in and out
     {"\x1b[E\x1bOE\x1b[G", {}},             // keypad 5
@@ -129,9 +140,10 @@ const Case kSequences[] = {
     {"\xC3\xA9\xC3\xBC", {CharKey(130), CharKey(129)}},  // é ü
     {"\xE2\x95\x90", {CharKey(205)}},       // ═
     {"\xC2\xA0", {CharKey(255)}},           // no-break space
-    {"\xE2\x82\xAC" "x", {CharKey('x')}},   // € is not in the code page
-    {"\xE2\x98\xBA", {}},                   // ☺ is code 1: not typed as Ctrl+A
-    {"\xF0\x9F\x98\x80", {}},
+    {"\xE2\x82\xAC" "x", {kRefused, CharKey('x')}},  // € is not in the code page
+    {"\xE2\x98\xBA", {kRefused}},           // ☺ is code 1: not typed as Ctrl+A
+    {"\xE4\xB8\xAD", {kRefused}},           // 中
+    {"\xE2\x82\xAC" "\xC3\xA9" "\xE2\x82\xAC", {kRefused, CharKey(130), kRefused}},
     {"\xC3", {}},                           // cut off
     {"\xC3" "a", {CharKey('a')}},           // broken off
     {"\x80\xBF\xFF\xC0\x80", {}},           // stray and invalid bytes
@@ -151,6 +163,86 @@ TEST(KeyDecoder, BytesArrivingOneByOneGiveTheSameKeys) {
   }
 }
 
+TEST(KeyDecoder, RefusedCharactersTogetherAreOneRefusal) {
+  // A thumbs-up with a skin tone is two characters, both outside the code page.
+  EXPECT_EQ(DecodeAll("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"), Keys{kRefused});
+  EXPECT_EQ(DecodeAll("\xE4\xB8\xAD\xE6\x96\x87x"), (Keys{kRefused, CharKey('x')}));  // 中文x
+}
+
+// Replies to the backend's questions never reach a screen as keys, whole or in pieces,
+// and the typing around them stays.
+TEST(KeyDecoder, RepliesAreTakenWholeAndTypingAroundThemStays) {
+  const std::string style = "\x1bP1$r2 q\x1b\\";
+  const Case cases[] = {
+      {"\x1bP1$r2 q\x1b\\", {Reply(style)}},
+      {"\x1bP0$r\x1b\\", {Reply("\x1bP0$r\x1b\\")}},  // not a setting the terminal knows
+      {"a\x1bP1$r2 q\x1b\\b", {CharKey('a'), Reply(style), CharKey('b')}},
+      {"\x1bP1$r2 q\x1b\\\x1b[?62;22c", {Reply(style), Reply("\x1b[?62;22c")}},
+      {"\x1bP1$r\x1b[A", {Ext(scan::Up)}},  // broken off: the rest is a key again
+      {"\x1bP1$r2 q", {}},                  // cut off at the end: dropped, never typed
+      {"\x1bP", {Ext(25)}},                 // Alt+Shift+P alone
+      {"\x1bPx", {Ext(25), CharKey('x')}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodeAll(c.bytes), c.keys) << "bytes: " << Escaped(c.bytes);
+    EXPECT_EQ(DecodeByteByByte(c.bytes), c.keys) << "one by one: " << Escaped(c.bytes);
+  }
+  // A reply of unbounded length is garbage: dropped, and typing goes on after it.
+  EXPECT_EQ(DecodeAll("\x1bP1" + std::string(300, 'z') + "x"), Keys{});
+}
+
+TEST(KeyDecoder, PasteComesAsOneTextNeverAsKeys) {
+  const Case cases[] = {
+      {"\x1b[200~hello\x1b[201~", {Pasted("hello")}},
+      // Line breaks of every kind inside become blanks; those at the end go.
+      {"\x1b[200~one\r\ntwo\rthree\nfour\r\n\r\n\x1b[201~", {Pasted("one two three four")}},
+      {"\x1b[200~a\tb\x1b[201~", {Pasted("a b")}},
+      {"x\x1b[200~p\x1b[201~y", {CharKey('x'), Pasted("p"), CharKey('y')}},
+      // Keys inside a paste are text: Enter, Esc and F10 do nothing there.
+      {"\x1b[200~\r\x1b\x1b[21~\x1b[201~", {Pasted(" [21~", true)}},
+      {"\x1b[200~\xC2\xA3\xE2\x82\xAC\xC3\xA9\x1b[201~", {Pasted("\x9C\x82", true)}},  // £€é
+      {"\x1b[200~a\x01"
+       "b\x7f\x1b[201~",
+       {Pasted("ab", true)}},
+      {"\x1b[200~\x1b[201~", {Pasted("")}},
+      {"\x1b[200~[201~\x1b[20\x1b[201~", {Pasted("[201~[20", true)}},  // marks' pieces
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodeAll(c.bytes), c.keys) << "bytes: " << Escaped(c.bytes);
+    EXPECT_EQ(DecodeByteByByte(c.bytes), c.keys) << "one by one: " << Escaped(c.bytes);
+  }
+}
+
+TEST(KeyDecoder, LongPasteIsKeptOnlyInPartAndEndsAtItsMark) {
+  KeyDecoder d;
+  d.Feed("\x1b[200~");
+  const std::string line = std::string(99, 'w') + "\n";
+  for (int i = 0; i < 1000; ++i) {  // 100 KB in pieces
+    d.Feed(line);
+    EXPECT_FALSE(d.Next().has_value());
+  }
+  d.Feed("\x1b[201~z");
+  auto paste = d.Next();
+  ASSERT_TRUE(paste.has_value());
+  ASSERT_EQ(paste->kind, Decoded::Pasted);
+  EXPECT_TRUE(paste->paste.lost);
+  EXPECT_EQ(paste->paste.text.substr(0, 101), std::string(99, 'w') + " w");
+  EXPECT_LE(paste->paste.text.size(), kMaxPasteBytes);
+  EXPECT_EQ(d.Next(), CharKey('z'));
+}
+
+TEST(KeyDecoder, PasteWithoutItsEndMarkWaitsUntilEnded) {
+  KeyDecoder d;
+  d.Feed("\x1b[200~abc\x1b[20");
+  EXPECT_FALSE(d.Next().has_value());
+  EXPECT_FALSE(d.Expire().has_value()) << "the Esc wait does not end a paste";
+  EXPECT_TRUE(d.Pasting());
+  EXPECT_EQ(d.EndPaste(), Pasted("abc[20", true));
+  EXPECT_FALSE(d.Waiting());
+  d.Feed("q");
+  EXPECT_EQ(d.Next(), CharKey('q'));
+}
+
 TEST(KeyDecoder, ControlBytes) {
   // Ctrl+letter as the fake keyboard scripts it, except the letters that share a byte
   // with Backspace (H), Tab (I) and Enter (M).
@@ -166,7 +258,7 @@ TEST(KeyDecoder, ControlBytes) {
       {"\t", {KeyPress{9, scan::Tab}}},
       {"\r", {KeyPress{13, scan::Enter}}},
       {"\n", {KeyPress{10, 36}}},
-      {"\x1c\x1d\x1e\x1f", {{28, 43}, {29, 27}, {30, 7}, {31, 12}}},
+      {"\x1c\x1d\x1e\x1f", {KeyPress{28, 43}, KeyPress{29, 27}, KeyPress{30, 7}, KeyPress{31, 12}}},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.keys) << Escaped(c.bytes);
   EXPECT_EQ(DecodeAll(std::string_view("\0a", 2)), Keys{CharKey('a')});  // Ctrl+Space dropped

@@ -169,9 +169,9 @@ void ExpectShows(const MiniTerminal& t, const ScreenCells& cells, int rowOff = 0
 // A screen like the main menu: blue ground, a title box, labels, a key bar.
 ScreenCells MenuScreen() {
   struct Screen : Console {
-    bool KeyWaiting() override { return false; }
+    bool InputWaiting() override { return false; }
     void Present() override {}
-    KeyPress NextKey() override { return {}; }
+    KeyInput NextInput() override { return {}; }
   } s;
   s.Clear(31);
   s.Write(2, 20, "\xC9" + std::string(38, '\xCD') + "\xBB", 63);
