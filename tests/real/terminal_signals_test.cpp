@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "platform/real_machine.h"
+#include "platform/terminal/modes.h"
 #include "platform/terminal/terminal_console.h"
 
 namespace karv::term {
@@ -32,6 +34,32 @@ constexpr bool kSanitized = false;
 
 constexpr char kEnter[] = "\x1b[?1049h";
 constexpr char kLeave[] = "\x1b[?1049l";
+
+// What `stty -g` says of a terminal: the settings as the shell's tools see them.
+std::string SttyG(int tty) {
+  int out[2];
+  if (pipe(out) != 0) return "pipe failed";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(tty, 0);
+    dup2(out[1], 1);
+    execlp("stty", "stty", "-g", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  close(out[0]);
+  waitpid(pid, nullptr, 0);
+  return text;
+}
+
+// Whether the output leaves the terminal on its alternate screen.
+bool OnAlternateScreen(const std::string& out) {
+  const size_t on = out.rfind(kEnter), off = out.rfind(kLeave);
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
@@ -59,9 +87,12 @@ class PtyProgram {
       return;
     }
     tcgetattr(slave_, &before_);
+    sttyBefore_ = SttyG(slave_);
     pid_ = fork();
     if (pid_ == 0) {
       close(master_);
+      rlimit noCore{0, 0};  // the signals that dump core leave nothing behind
+      setrlimit(RLIMIT_CORE, &noCore);
       if (ownSession) {
         login_tty(dup(slave_));
       } else {
@@ -155,6 +186,8 @@ class PtyProgram {
     return t;
   }
   const termios& Before() const { return before_; }
+  std::string Stty() const { return SttyG(slave_); }
+  const std::string& SttyBefore() const { return sttyBefore_; }
   const std::string& Output() const { return out_; }
   int Count(std::string_view text) const {
     int n = 0;
@@ -177,12 +210,15 @@ class PtyProgram {
   pid_t pid_ = -1;
   bool ended_ = false;
   termios before_{};
+  std::string sttyBefore_;
   std::string out_;
 };
 
-TerminalConfig PtyConfig() {
-  return TerminalConfig{0, 1, "xterm", 50};
+// The cursor style is asked only where a test answers.
+TerminalConfig PtyConfig(int replyWaitMs = 0) {
+  return TerminalConfig{0, 1, "xterm", 50, replyWaitMs};
 }
+const std::string kGiveBack = GiveBackBytes(TermKind{}, kUnknownCursorStyle);
 void EchoKeysUntilQ();
 
 // Takes the terminal, draws, waits for one key, then ends as `end` does.
@@ -203,11 +239,16 @@ std::function<void()> RunThen(std::function<void()> end) {
   };
 }
 
-void ExpectGivenBack(PtyProgram& p) {
+// The settings as stty sees them, the alternate screen left, and every change of the
+// list given back after the last time the terminal was taken.
+void ExpectGivenBack(PtyProgram& p, const std::string& giveBack = kGiveBack) {
   EXPECT_TRUE(SameSettings(p.Settings(), p.Before())) << "settings not put back";
+  EXPECT_EQ(p.Stty(), p.SttyBefore());
   EXPECT_FALSE(IsRaw(p.Settings()));
-  EXPECT_EQ(p.Count(kLeave), p.Count(kEnter)) << "alternate screen left open";
-  EXPECT_NE(p.Output().rfind("\x1b[?25h"), std::string::npos) << "cursor left hidden";
+  EXPECT_FALSE(OnAlternateScreen(p.Output())) << "alternate screen left open";
+  const size_t taken = p.Output().rfind(TakeBytes(TermKind{}));
+  ASSERT_NE(taken, std::string::npos) << "the terminal was never taken";
+  EXPECT_NE(p.Output().find(giveBack, taken), std::string::npos) << "not all given back";
 }
 
 void WaitTaken(PtyProgram& p) {
@@ -224,6 +265,72 @@ TEST(TerminalSignals, EndSignalsGiveBackThenEndTheProgram) {
     int status = p.End();
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), sig);
+    ExpectGivenBack(p);
+  }
+}
+
+// Every other signal whose default ends the program, sent from outside, and the ones a
+// program meets on its own: a file grown past `ulimit -f`, a pipe without a reader, a
+// timer.
+TEST(TerminalSignals, EveryTerminatingSignalGivesBackFirst) {
+  struct Case {
+    int sig;
+    std::function<void()> cause;  // nothing: sent from outside
+  };
+  const Case cases[] = {
+      {SIGQUIT, nullptr},
+      {SIGUSR1, nullptr},
+      {SIGUSR2, nullptr},
+      {SIGALRM, nullptr},
+      {SIGPIPE, nullptr},
+      {SIGXFSZ, nullptr},
+      {SIGXCPU, nullptr},
+      {SIGVTALRM, nullptr},
+      {SIGPROF, nullptr},
+      {SIGTRAP, nullptr},
+      {SIGSYS, nullptr},
+      {SIGSTKFLT, nullptr},
+      {SIGPWR, nullptr},
+      {SIGRTMIN, nullptr},
+      {SIGRTMAX, nullptr},
+      {SIGXFSZ,
+       [] {
+         rlimit small{4096, 4096};
+         setrlimit(RLIMIT_FSIZE, &small);
+         FILE* f = std::tmpfile();
+         const std::string block(8192, 'x');
+         if (f) std::fwrite(block.data(), 1, block.size(), f), std::fflush(f);
+       }},
+      {SIGPIPE,
+       [] {
+         int fds[2];
+         if (pipe(fds) != 0) return;
+         close(fds[0]);
+         ssize_t ignored = write(fds[1], "x", 1);
+         (void)ignored;
+       }},
+      {SIGALRM,
+       [] {
+         itimerval soon{{0, 0}, {0, 10000}};
+         setitimer(ITIMER_REAL, &soon, nullptr);
+         pause();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.cause ? ", met by the program" : ", sent"));
+    std::function<void()> cause = c.cause;
+    PtyProgram p(RunThen([cause] {
+      if (cause) cause();
+      pause();
+    }));
+    WaitTaken(p);
+    if (c.cause)
+      p.Type("g");
+    else
+      p.Signal(c.sig);
+    int status = p.End();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.sig);
     ExpectGivenBack(p);
   }
 }
@@ -472,12 +579,99 @@ TEST(TerminalKeys, FlushTakesTypeAheadWithAPendingEsc) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
+TEST(TerminalKeys, PasteComesWholeToAFieldAndIsRefusedElsewhere) {
+  PtyProgram p([] {
+    TerminalConsole console(PtyConfig());
+    console.SetRefusalSound([&console] { console.WriteNow("<REFUSED>"); });
+    TakeShowingReady(console);
+    if (console.ReadKey() != CharKey('g')) _exit(1);  // the paste before it is refused
+    KeyInput in = console.ReadKeyOrPaste();
+    if (in.kind != KeyInput::Pasted) _exit(2);
+    console.WriteNow("<" + in.paste.text + (in.paste.lost ? " LOST>" : ">"));
+  });
+  WaitTaken(p);
+  p.Type("\x1b[200~first\r\x1b[201~g");
+  ASSERT_TRUE(p.WaitFor("<REFUSED>"));
+  // 100 KB of lines arrive in many reads; the paste is one input all the same.
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "LINE " + std::to_string(i) + std::string(90, '.') + "\r";
+  p.Type("\x1b[200~");
+  p.Type(lines);
+  p.Type("\x1b[201~");
+  ASSERT_TRUE(p.WaitFor("<LINE 0" + std::string(90, '.') + " LINE 1"));
+  ASSERT_TRUE(p.WaitFor(" LOST>"));
+  int status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(p.Count("<REFUSED>"), 1);
+}
+
 TEST(TerminalKeys, EscWaitSetting) {
   const std::pair<const char*, int> cases[] = {
       {nullptr, 50}, {"", 50},   {"10", 10},   {"0", 0},    {"5000", 5000},
       {"5001", 50},  {"-5", 50}, {"20ms", 50}, {"abc", 50},
   };
   for (const auto& [text, ms] : cases) EXPECT_EQ(ParseEscMs(text), ms) << (text ? text : "unset");
+}
+
+// At start the terminal is asked for its cursor style; the answer is put back on the
+// way out, and neither it nor the device attributes ever reach the program as keys:
+// on time or late, whole or a byte at a time.
+TEST(TerminalStart, CursorStyleAnswerIsPutBackAndNeverTyped) {
+  struct Case {
+    const char* what;
+    int waitMs;
+    bool late;  // answered only after the program has stopped waiting
+    bool oneByOne;
+  };
+  const Case cases[] = {
+      {"on time", 10000, false, false},
+      {"on time, a byte at a time", 10000, false, true},
+      {"late", 20, true, false},
+      {"late, a byte at a time", 20, true, true},
+  };
+  const std::string answer = "\x1bP1$r2 q\x1b\\\x1b[?62;22c";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int waitMs = c.waitMs;
+    PtyProgram p([waitMs] {
+      bool typed = false;
+      {
+        TerminalConsole console(PtyConfig(waitMs));
+        TakeShowingReady(console);
+        typed = console.ReadKey() == CharKey('g');
+      }  // given back here
+      _exit(typed ? 0 : 1);
+    });
+    ASSERT_TRUE(p.WaitFor("\x1bP$q q\x1b\\")) << "the cursor style was not asked";
+    if (c.late) ASSERT_TRUE(p.WaitFor("READY"));
+    if (c.oneByOne) {
+      for (char ch : answer) {
+        p.Type(std::string_view(&ch, 1));
+        usleep(2000);
+      }
+    } else {
+      p.Type(answer);
+    }
+    p.Type("g");
+    int status = p.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ExpectGivenBack(p, GiveBackBytes(TermKind{}, 2));
+  }
+}
+
+TEST(TerminalStart, TerminalWithoutTheQuestionAnswersAttributesOnlyAndIsNotWaitedFor) {
+  PtyProgram p([] {
+    TerminalConsole console(PtyConfig(600000));  // far past the test's own limit
+    TakeShowingReady(console);
+    console.ReadKey();
+  });
+  ASSERT_TRUE(p.WaitFor("\x1bP$q q\x1b\\"));
+  p.Type("\x1b[?62;22c");
+  WaitTaken(p);
+  p.Type("g");
+  int status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ExpectGivenBack(p, GiveBackBytes(TermKind{}, kUnknownCursorStyle));
 }
 
 TEST(RealMachine, ShowsTheScreenBeforeATone) {
