@@ -100,7 +100,10 @@ class RealMachineImpl final : public RealMachine {
     clock_ = std::make_unique<PresentingClock>(MakeClock(), console_);
     printers_ = std::make_unique<PresentingPrinters>(MakePrinters(), console_);
     drives_ = MakeDrives();
-    launcher_ = MakeLauncher([this] { console_.Release(); }, [this] { console_.Retake(); });
+    console_.SetRefusalSound([this] { speaker_->Tone(kRefusalHz, kRefusalTicks); });
+    launcher_ = MakeLauncher(TerminalHandOff{[this] { return console_.HandOver(); },
+                                             [this] { console_.Release(); },
+                                             [this] { console_.Retake(); }});
     machine_ = std::make_unique<Machine>(
         Machine{console_, *speaker_, *clock_, *printers_, *drives_, *launcher_});
     return true;

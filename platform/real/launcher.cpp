@@ -1,5 +1,6 @@
 // Program start: the named program of the suite replaces this one (exec), found in
-// the current directory or, for the suite's own two programs, next to this binary.
+// the current directory or, for the suite's own two programs, next to this binary. A
+// program of the suite gets the terminal as it is; any other gets it given back first.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <system_error>
 
 #include "platform/real/real_devices.h"
+#include "platform/real/suite_program.h"
+#include "platform/terminal/handover.h"
 
 namespace karv {
 namespace {
@@ -54,8 +57,7 @@ void CloseOnExecAbove2() {
 
 class RealLauncher : public Launcher {
  public:
-  RealLauncher(std::function<void()> release, std::function<void()> retake)
-      : release_(std::move(release)), retake_(std::move(retake)) {
+  explicit RealLauncher(TerminalHandOff handOff) : handOff_(std::move(handOff)) {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) selfDir_ = self.parent_path();
@@ -68,7 +70,8 @@ class RealLauncher : public Launcher {
     const auto path = Find(program);
     if (path.empty()) return UpperReason(ENOENT);
     std::fflush(nullptr);
-    if (release_) release_();
+    const bool kept = KeepTerminalFor(path);
+    if (!kept && handOff_.release) handOff_.release();
     // The new program starts with nothing blocked, whatever this one blocked.
     sigset_t none, old;
     sigemptyset(&none);
@@ -78,7 +81,8 @@ class RealLauncher : public Launcher {
     execv(path.c_str(), argv);
     const int err = errno;
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (retake_) retake_();
+    unsetenv(term::kTerminalNoteVariable);
+    if (!kept && handOff_.retake) handOff_.retake();
     return UpperReason(err);
   }
 
@@ -95,16 +99,28 @@ class RealLauncher : public Launcher {
     return {};
   }
 
-  std::function<void()> release_;
-  std::function<void()> retake_;
+  // Leaves the note for a program of the suite, and makes sure no other sees one.
+  bool KeepTerminalFor(const std::filesystem::path& path) {
+    unsetenv(term::kTerminalNoteVariable);
+    if (!handOff_.keep || !IsSuiteProgram(path)) return false;
+    const std::string note = handOff_.keep();
+    return !note.empty() && setenv(term::kTerminalNoteVariable, note.c_str(), 1) == 0;
+  }
+
+  TerminalHandOff handOff_;
   std::filesystem::path selfDir_;
 };
 
 }  // namespace
 
+std::unique_ptr<Launcher> MakeLauncher(TerminalHandOff handOff) {
+  return std::make_unique<RealLauncher>(std::move(handOff));
+}
+
 std::unique_ptr<Launcher> MakeLauncher(std::function<void()> releaseTerminal,
                                        std::function<void()> retakeTerminal) {
-  return std::make_unique<RealLauncher>(std::move(releaseTerminal), std::move(retakeTerminal));
+  return MakeLauncher(
+      TerminalHandOff{nullptr, std::move(releaseTerminal), std::move(retakeTerminal)});
 }
 
 }  // namespace karv

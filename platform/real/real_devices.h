@@ -22,8 +22,16 @@ std::unique_ptr<Speaker> MakeSpeaker(std::function<void(int hz, int ms)> termina
 std::unique_ptr<Clock> MakeClock();
 std::unique_ptr<Printers> MakePrinters();
 std::unique_ptr<Drives> MakeDrives();
-// releaseTerminal gives the terminal back before the new program replaces this one;
-// retakeTerminal takes it again when that start failed.
+// How the terminal goes to the program that replaces this one.
+struct TerminalHandOff {
+  // For a program of the suite (IsSuiteProgram): the terminal stays as it is, and the
+  // note returned goes to that program; an empty note or no function: given back.
+  std::function<std::string()> keep;
+  std::function<void()> release;  // gives the terminal back first, for any other program
+  std::function<void()> retake;   // takes it again when a start after release failed
+};
+std::unique_ptr<Launcher> MakeLauncher(TerminalHandOff handOff);
+// A launcher that always gives the terminal back first.
 std::unique_ptr<Launcher> MakeLauncher(std::function<void()> releaseTerminal,
                                        std::function<void()> retakeTerminal);
 

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/terminal/handover.h"
 #include "platform/terminal/restore.h"
 
 namespace karv::term {
@@ -45,6 +47,11 @@ termios RawFrom(const termios& t) {
   return raw;
 }
 
+bool SameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
 }  // namespace
 
 int ParseEscMs(const char* text) {
@@ -60,6 +67,10 @@ TerminalConfig TerminalConfigFromEnvironment() {
   TerminalConfig config;
   if (const char* term = std::getenv("TERM")) config.term = term;
   config.escMs = ParseEscMs(std::getenv("KARV_ESC_MS"));
+  if (const char* note = std::getenv(kTerminalNoteVariable)) {
+    config.handOverNote = note;
+    unsetenv(kTerminalNoteVariable);  // it is about this start only
+  }
   return config;
 }
 
@@ -76,6 +87,7 @@ bool TerminalConsole::Take(std::string& error) {
     error = "the input is not a terminal";
     return false;
   }
+  if (TakeHandedOver()) return true;
   if (tcgetattr(config_.inFd, &saved_) != 0) {
     error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
     return false;
@@ -83,9 +95,50 @@ bool TerminalConsole::Take(std::string& error) {
   raw_ = RawFrom(saved_);
   enter_ = TakeBytes(kind_);
   leave_ = GiveBackBytes(kind_, cursorStyle_);
-  if (!Arm(error)) return false;
+  if (!Arm(error, true)) return false;
   AskCursorStyle();
   return true;
+}
+
+bool TerminalConsole::TakeHandedOver() {
+  if (config_.handOverNote.empty()) return false;
+  const std::optional<TerminalNote> note = ReadNote(config_.handOverNote);
+  config_.handOverNote.clear();
+  struct stat st {};
+  termios now{};
+  // A note about another terminal, or a terminal no longer as the note's program left
+  // it, is stale: the terminal is taken afresh.
+  if (!note || fstat(config_.inFd, &st) != 0 || st.st_rdev != note->tty ||
+      tcgetattr(config_.inFd, &now) != 0 || !SameMode(now, RawFrom(note->saved)))
+    return false;
+  saved_ = note->saved;
+  raw_ = RawFrom(saved_);
+  cursorStyle_ = note->cursorStyle;
+  askedStyle_ = true;  // asked by the first program; the cursor shown now is the suite's
+  enter_ = TakeBytes(kind_);
+  leave_ = GiveBackBytes(kind_, cursorStyle_);
+  std::string error;
+  if (!Arm(error, false)) return false;
+  if (note->frame && note->rows == view_.rows && note->cols == view_.cols && !TooSmall(view_)) {
+    view_.cells = *note->frame;  // still on the screen: the first frame sends what differs
+    view_.valid = true;
+  }
+  return true;
+}
+
+std::string TerminalConsole::HandOver() {
+  if (!taken_) return "";
+  Present();
+  TerminalNote note;
+  struct stat st {};
+  if (fstat(config_.inFd, &st) != 0) return "";
+  note.tty = st.st_rdev;
+  note.saved = saved_;
+  note.cursorStyle = cursorStyle_;
+  note.rows = view_.rows;
+  note.cols = view_.cols;
+  if (view_.valid && !TooSmall(view_)) note.frame = view_.cells;
+  return WriteNote(note);
 }
 
 void TerminalConsole::AskCursorStyle() {
@@ -120,14 +173,14 @@ void TerminalConsole::OnReply(std::string_view reply) {
   }
 }
 
-bool TerminalConsole::Arm(std::string& error) {
+bool TerminalConsole::Arm(std::string& error, bool sendTake) {
   ArmRestore({config_.inFd, config_.outFd, saved_, raw_, leave_, enter_});
   if (tcsetattr(config_.inFd, TCSADRAIN, &raw_) != 0) {
     error = std::string("cannot set the terminal to raw mode: ") + std::strerror(errno);
     GiveBackAndDisarm();
     return false;
   }
-  WriteAll(config_.outFd, enter_);
+  if (sendTake) WriteAll(config_.outFd, enter_);
   taken_ = true;
   DrainWake();
   Redraw(false);
@@ -145,7 +198,7 @@ void TerminalConsole::Release() {
 void TerminalConsole::Retake() {
   if (taken_) return;
   std::string error;
-  if (Arm(error)) Present();
+  if (Arm(error, true)) Present();
 }
 
 void TerminalConsole::WriteNow(std::string_view bytes) {

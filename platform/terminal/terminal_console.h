@@ -8,6 +8,8 @@
 // Settings read (TerminalConfigFromEnvironment):
 //   TERM         linux (the Linux console) changes cursor shapes and the Ctrl state
 //   KARV_ESC_MS  how long a lone Esc waits for the rest of a sequence (default 50 ms)
+// and the note a program of the suite leaves when it hands the terminal over as it is
+// (handover.h), which is taken out of the environment.
 #pragma once
 #include <termios.h>
 
@@ -35,9 +37,11 @@ struct TerminalConfig {
   std::string term;         // the TERM value
   int escMs = kDefaultEscMs;
   int replyWaitMs = kDefaultReplyWaitMs;  // 0: the cursor style is not asked
+  std::string handOverNote;               // from the program that handed the terminal over
 };
 
-// TERM and KARV_ESC_MS from the environment; fds 0 and 1.
+// TERM, KARV_ESC_MS and the hand-over note from the environment (the note is removed
+// from it); fds 0 and 1.
 TerminalConfig TerminalConfigFromEnvironment();
 // KARV_ESC_MS: a number of milliseconds 0-5000; anything else gives the default.
 int ParseEscMs(const char* text);
@@ -50,8 +54,12 @@ class TerminalConsole final : public Console {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   // Raw mode, alternate screen, handlers. False with the reason when the input is no
-  // terminal or its settings cannot be changed.
+  // terminal or its settings cannot be changed. A terminal handed over by a program of
+  // the suite is taken as it is, with the settings that program found.
   bool Take(std::string& error);
+  // Before a program of the suite replaces this one: the last frame is shown and the
+  // terminal stays as it is; returns the note for that program (empty when not taken).
+  std::string HandOver();
   // Everything back as found; idempotent. Called before another program starts.
   void Release();
   // After a failed start of another program: take the terminal again and redraw.
@@ -73,7 +81,8 @@ class TerminalConsole final : public Console {
   bool InputWaiting() override;
 
  private:
-  bool Arm(std::string& error);
+  bool Arm(std::string& error, bool sendTake);
+  bool TakeHandedOver();
   void AskCursorStyle();
   void Accept(Decoded& d);
   void OnReply(std::string_view reply);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/real/real_clock.h"
+#include "platform/real/suite_program.h"
 #include "tests/support/pdf_readback.h"
 #include "tests/support/temp_dir.h"
 
@@ -416,6 +417,24 @@ struct Hooks {
                         [this] { calls.push_back("retake"); });
   }
 };
+
+// Only a file that carries the suite's note is one of its programs; reading never
+// blocks and never trusts sizes from the file.
+TEST(SuiteProgram, TheNoteTellsTheSuitesProgramsFromOthers) {
+  TempDir dir;
+  const std::string self = ReadFileBytes("/proc/self/exe");  // this binary has the launcher
+  WriteFileBytes("COPY.EXE", self);
+  WriteFileBytes("HEAD.EXE", self.substr(0, 200));
+  WriteFileBytes("EMPTY.EXE", "");
+  WriteFileBytes("SCRIPT.EXE", "#!/bin/sh\necho KARV terminal hand-over 1\n");
+  mkfifo("FIFO.EXE", 0644);
+  fs::create_directory("DIR.EXE");
+  EXPECT_TRUE(IsSuiteProgram("/proc/self/exe"));
+  EXPECT_TRUE(IsSuiteProgram("COPY.EXE"));
+  for (const char* other :
+       {"/bin/sh", "HEAD.EXE", "EMPTY.EXE", "SCRIPT.EXE", "FIFO.EXE", "DIR.EXE", "MISSING.EXE"})
+    EXPECT_FALSE(IsSuiteProgram(other)) << other;
+}
 
 TEST(RealLauncher, OnlyPlainNamesAreLookedUp) {
   TempDir dir;

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,16 +16,38 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "platform/real/real_devices.h"
 #include "platform/real_machine.h"
+#include "platform/terminal/handover.h"
 #include "platform/terminal/modes.h"
 #include "platform/terminal/terminal_console.h"
+#include "tests/support/temp_dir.h"
 
 namespace karv::term {
 namespace {
+
+// Started again by a hand-over test as the next program, this binary plays that
+// program instead of running the tests: it takes the terminal as handed over, shows
+// SECOND, and ends at the first key.
+constexpr char kPlayNextProgram[] = "KARV_TEST_PLAY_NEXT_PROGRAM";
+[[maybe_unused]] const bool kPlaysNextProgram = [] {
+  if (std::getenv(kPlayNextProgram) == nullptr) return false;
+  {
+    TerminalConfig config = TerminalConfigFromEnvironment();
+    config.replyWaitMs = 0;
+    TerminalConsole console(config);
+    std::string error;
+    if (!console.Take(error)) _exit(90);
+    console.Write(1, 1, "SECOND", 15);
+    console.ReadKey();
+  }
+  _exit(0);
+}();
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;  // the sanitizer's own crash handler ends the program
@@ -216,7 +239,7 @@ class PtyProgram {
 
 // The cursor style is asked only where a test answers.
 TerminalConfig PtyConfig(int replyWaitMs = 0) {
-  return TerminalConfig{0, 1, "xterm", 50, replyWaitMs};
+  return TerminalConfig{0, 1, "xterm", 50, replyWaitMs, ""};
 }
 const std::string kGiveBack = GiveBackBytes(TermKind{}, kUnknownCursorStyle);
 void EchoKeysUntilQ();
@@ -643,7 +666,9 @@ TEST(TerminalStart, CursorStyleAnswerIsPutBackAndNeverTyped) {
       _exit(typed ? 0 : 1);
     });
     ASSERT_TRUE(p.WaitFor("\x1bP$q q\x1b\\")) << "the cursor style was not asked";
-    if (c.late) ASSERT_TRUE(p.WaitFor("READY"));
+    if (c.late) {
+      ASSERT_TRUE(p.WaitFor("READY"));
+    }
     if (c.oneByOne) {
       for (char ch : answer) {
         p.Type(std::string_view(&ch, 1));
@@ -672,6 +697,110 @@ TEST(TerminalStart, TerminalWithoutTheQuestionAnswersAttributesOnlyAndIsNotWaite
   int status = p.End();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   ExpectGivenBack(p, GiveBackBytes(TermKind{}, kUnknownCursorStyle));
+}
+
+// The first program of a hand-over: takes the terminal (answered cursor style 2), shows
+// READY and FIRST, and at a key starts `next` from `dir` through the real launcher.
+std::function<void()> FirstProgram(std::string dir, std::string next) {
+  return [dir, next] {
+    setenv(kPlayNextProgram, "1", 1);
+    if (chdir(dir.c_str()) != 0) _exit(92);
+    TerminalConsole console(PtyConfig(10000));
+    TakeShowingReady(console);
+    console.Write(2, 1, "FIRST", 15);
+    auto launcher = MakeLauncher(TerminalHandOff{
+        [&] { return console.HandOver(); }, [&] { console.Release(); }, [&] { console.Retake(); }});
+    console.ReadKey();
+    launcher->Start(next);
+    _exit(93);  // the start failed
+  };
+}
+
+class HandOver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/karv-handover.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    // NEXT.EXE is this binary, which plays the next program when started so.
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(symlink(std::string(self, size_t(n)).c_str(), (dir_ + "/NEXT.EXE").c_str()), 0);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Starts the first program and brings it to the point where a key starts `next`.
+  void StartFirst(PtyProgram& p) {
+    ASSERT_TRUE(p.WaitFor("\x1bP$q q\x1b\\"));
+    p.Type("\x1bP1$r2 q\x1b\\\x1b[?62;22c");
+    WaitTaken(p);
+    ASSERT_TRUE(p.WaitFor("FIRST"));
+  }
+
+  std::string dir_;
+};
+
+TEST_F(HandOver, ProgramOfTheSuiteGetsTheTerminalAsItIs) {
+  PtyProgram p(FirstProgram(dir_, "NEXT.EXE"));
+  StartFirst(p);
+  const size_t before = p.Output().size();
+  p.Type("g");
+  ASSERT_TRUE(p.WaitFor("SECOND")) << "the next program did not show its frame";
+  const std::string between = p.Output().substr(before);
+  EXPECT_TRUE(IsRaw(p.Settings())) << "raw mode was given up in between";
+  EXPECT_EQ(between.find("\x1b[?1049l"), std::string::npos) << "the alternate screen was left";
+  EXPECT_EQ(between.find("\x1b[2J"), std::string::npos) << "the last frame was cleared";
+  EXPECT_EQ(p.Count(TakeBytes(TermKind{})), 1) << "the terminal was taken afresh";
+  EXPECT_EQ(p.Count("FIRST"), 1) << "the next frame sent more than what differs";
+  p.Type("q");
+  int status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  // Given back as the first program found it, with the cursor style it was told.
+  ExpectGivenBack(p, GiveBackBytes(TermKind{}, 2));
+}
+
+TEST_F(HandOver, ProgramOutsideTheSuiteGetsTheTerminalBackFirst) {
+  const std::string other = dir_ + "/OTHER.EXE";
+  test::WriteFileBytes(other,
+                       "#!/bin/sh\nstty -g > stty.txt\necho \"${KARV_TERMINAL_NOTE-none}\" > "
+                       "note.txt\nprintf OTHER\n");
+  chmod(other.c_str(), 0755);
+  PtyProgram p(FirstProgram(dir_, "OTHER.EXE"));
+  StartFirst(p);
+  p.Type("g");
+  ASSERT_TRUE(p.WaitFor("OTHER"));
+  int status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ExpectGivenBack(p, GiveBackBytes(TermKind{}, 2));
+  EXPECT_LT(p.Output().rfind(GiveBackBytes(TermKind{}, 2)), p.Output().rfind("OTHER"));
+  EXPECT_EQ(test::ReadFileBytes(dir_ + "/stty.txt"), p.SttyBefore());
+  EXPECT_EQ(test::ReadFileBytes(dir_ + "/note.txt"), "none\n");
+}
+
+TEST_F(HandOver, StaleNoteIsIgnored) {
+  // A note whose terminal is not in the state its program left it in: taken afresh, and
+  // given back as found, not as the note says.
+  PtyProgram p([] {
+    TerminalNote note;
+    struct stat st {};
+    fstat(0, &st);
+    note.tty = st.st_rdev;
+    cfmakeraw(&note.saved);
+    setenv(kTerminalNoteVariable, WriteNote(note).c_str(), 1);
+    TerminalConfig config = TerminalConfigFromEnvironment();
+    config.replyWaitMs = 0;
+    TerminalConsole console(config);
+    TakeShowingReady(console);
+    if (std::getenv(kTerminalNoteVariable) != nullptr) _exit(94);
+    console.ReadKey();
+  });
+  WaitTaken(p);
+  p.Type("g");
+  int status = p.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(p.Count(TakeBytes(TermKind{})), 1);
+  ExpectGivenBack(p);
 }
 
 TEST(RealMachine, ShowsTheScreenBeforeATone) {

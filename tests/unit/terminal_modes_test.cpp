@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/terminal/handover.h"
 #include "platform/terminal/modes.h"
 
 namespace karv::term {
@@ -34,8 +35,9 @@ TEST(TerminalModes, EveryModeTakenIsGivenBack) {
                   back.find("\x1b[?" + n + "r") != std::string::npos)
           << "mode " << n << " is set and never given back";
     }
-    if (take.find("\x1b]12;") != std::string::npos)
+    if (take.find("\x1b]12;") != std::string::npos) {
       EXPECT_NE(back.find("\x1b]112"), std::string::npos) << "cursor colour kept";
+    }
   }
 }
 
@@ -65,6 +67,51 @@ TEST(TerminalModes, CursorStyleFromTheAnswer) {
   EXPECT_EQ(KindOfReply("\x1bP0$r\x1b\\"), ReplyKind::CursorStyle);
   EXPECT_EQ(KindOfReply("\x1b[?62;22c"), ReplyKind::DeviceAttributes);
   EXPECT_EQ(KindOfReply("\x1bP1+r544e\x1b\\"), ReplyKind::Other);
+}
+
+// The note one program of the suite leaves the next with the terminal.
+TEST(TerminalNote, ReadsBackWhatWasWrittenAndRefusesAnythingElse) {
+  TerminalNote note;
+  note.tty = 0x8803;
+  cfmakeraw(&note.saved);
+  note.saved.c_lflag |= ECHO | ICANON;
+  note.saved.c_cc[VINTR] = 3;
+  cfsetispeed(&note.saved, B38400);
+  cfsetospeed(&note.saved, B38400);
+  note.cursorStyle = 2;
+  note.rows = 30;
+  note.cols = 100;
+  ScreenCells frame{};
+  frame[0] = Cell{0xC9, 63};
+  frame[1999] = Cell{0xFF, 0x8F};
+  for (std::optional<ScreenCells> f : {std::optional<ScreenCells>{}, std::optional(frame)}) {
+    note.frame = f;
+    std::optional<TerminalNote> back = ReadNote(WriteNote(note));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->tty, note.tty);
+    EXPECT_EQ(back->cursorStyle, 2);
+    EXPECT_EQ(back->saved.c_iflag, note.saved.c_iflag);
+    EXPECT_EQ(back->saved.c_lflag, note.saved.c_lflag);
+    EXPECT_EQ(back->saved.c_cflag, note.saved.c_cflag);
+    EXPECT_EQ(back->saved.c_oflag, note.saved.c_oflag);
+    EXPECT_EQ(cfgetospeed(&back->saved), B38400);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back->saved.c_cc), NCCS),
+              std::string(reinterpret_cast<const char*>(note.saved.c_cc), NCCS));
+    EXPECT_EQ(back->rows, 30);
+    EXPECT_EQ(back->cols, 100);
+    EXPECT_EQ(back->frame, f);
+  }
+  note.cursorStyle = kUnknownCursorStyle;
+  note.frame.reset();
+  EXPECT_EQ(ReadNote(WriteNote(note))->cursorStyle, kUnknownCursorStyle);
+
+  const std::string good = WriteNote(note);
+  for (const std::string& bad :
+       {std::string(), std::string("1"), "2" + good.substr(1), good + ":0",
+        good.substr(0, good.size() - 2), good.substr(0, good.rfind(':')) + ":c9",
+        good.substr(0, good.rfind(':')) + ":zz3f" + std::string(7996, '0'),
+        "1:8803:9" + good.substr(good.find(':', 7))})
+    EXPECT_FALSE(ReadNote(bad).has_value()) << bad;
 }
 
 }  // namespace
