@@ -196,7 +196,7 @@ int RunReconfig(Machine& machine) {
     for (;;) {
       rc.console().TextAttr = attr::White;
       std::string field;
-      InputField(rc, field, 2, 20, 59, charclass::Digits, false, attr::White);
+      InputField(rc, field, 2, 20, 59, charclass::Digits, false, attr::White, Pastes::Refused);
       if (rc.LastKey == lastkey::F10) {
         const LaunchResult r = Launch(rc, kMainProgram);
         if (r == LaunchResult::Started) return 0;

@@ -32,7 +32,8 @@ int CharClass(uint8_t ch) {
 // never grows beyond W characters.
 class LineEditor {
  public:
-  LineEditor(UiContext& ui, std::string_view text, int mask, bool mustFill, uint8_t attr)
+  LineEditor(UiContext& ui, std::string_view text, int mask, bool mustFill, uint8_t attr,
+             Pastes pastes)
       : ui_(ui),
         opts_(ui.Options),
         width_(static_cast<int>(text.size())),
@@ -42,7 +43,8 @@ class LineEditor {
         attr_(attr),
         saved_(ui.console().Cursor()),
         lastLine_(GetCursorShape(ui).lastLine),
-        insert_(ui.console().Toggles().insert) {}
+        insert_(ui.console().Toggles().insert),
+        pastes_(pastes) {}
 
   int Run(int length) {
     text_.resize(static_cast<size_t>(std::clamp(length, 0, width_)));
@@ -50,6 +52,10 @@ class LineEditor {
                                                                      : Len() + 1;
     while (exit_ == 0) {
       Draw();
+      if (pastes_ == Pastes::Refused) {
+        HandleKey(ReadKey(ui_));
+        continue;
+      }
       const KeyInput in = ReadKeyOrPaste(ui_);
       if (in.kind == KeyInput::Pasted)
         TypePaste(in.paste);
@@ -262,6 +268,7 @@ class LineEditor {
   const CursorState saved_;  // the field's place and the cursor before the edit
   const int lastLine_;
   bool insert_;
+  const Pastes pastes_;
   int c_ = 1;
   bool prefix_ = false;
   int exit_ = 0;
@@ -289,9 +296,10 @@ int CheckChars(std::string_view text, int mask) {
   return 0;
 }
 
-int EditLine(UiContext& ui, std::string& text, int& length, int mask, bool mustFill, uint8_t attr) {
+int EditLine(UiContext& ui, std::string& text, int& length, int mask, bool mustFill, uint8_t attr,
+             Pastes pastes) {
   const size_t width = text.size();
-  LineEditor editor(ui, text, mask, mustFill, attr);
+  LineEditor editor(ui, text, mask, mustFill, attr, pastes);
   const int exit = editor.Run(length);
   text = editor.Text();
   length = static_cast<int>(text.size());
@@ -300,7 +308,7 @@ int EditLine(UiContext& ui, std::string& text, int& length, int mask, bool mustF
 }
 
 void InputField(UiContext& ui, std::string& value, int width, int row, int col, int mask,
-                bool mustFill, uint8_t attr) {
+                bool mustFill, uint8_t attr, Pastes pastes) {
   width = std::max(width, 0);
   std::string work =
       (value + std::string(static_cast<size_t>(width), ' ')).substr(0, static_cast<size_t>(width));
@@ -311,7 +319,7 @@ void InputField(UiContext& ui, std::string& value, int width, int row, int col, 
   cursor.col = col;
   SetEditStart(ui, n + 1, false);
   SetEditOptions(ui, "-", true, true, true, true);
-  int exit = EditLine(ui, work, n, mask, mustFill, attr);
+  int exit = EditLine(ui, work, n, mask, mustFill, attr, pastes);
   if (exit == 27) exit = lastkey::Esc;
   ui.LastKey = exit;
   value = work.substr(0, static_cast<size_t>(n));

@@ -126,13 +126,17 @@ void SetEditOptions(UiContext& ui, std::string_view fill, bool functionKeyExit, 
 void SetEditStart(UiContext& ui, int startPosition, bool autoExit);
 // Position (1-based) of the first character whose class is in the mask, or 0.
 int CheckChars(std::string_view text, int mask);
+// Whether a field takes pastes: a text field does; a field that only picks a menu
+// selection drops them whole, as a menu of single keys does.
+enum class Pastes { Typed, Refused };
 // Edits text in place at the cursor. On entry text's length is the field width and
 // length says how much of it is the value; on return text is padded to the width,
 // length is the value's length, and the exit code (never 0) is returned.
-int EditLine(UiContext& ui, std::string& text, int& length, int mask, bool mustFill, uint8_t attr);
+int EditLine(UiContext& ui, std::string& text, int& length, int mask, bool mustFill, uint8_t attr,
+             Pastes pastes = Pastes::Typed);
 // The form every screen uses: the exit code lands in LastKey (Esc as -27) and value
 // holds the edited text without the padding.
 void InputField(UiContext& ui, std::string& value, int width, int row, int col, int mask,
-                bool mustFill, uint8_t attr);
+                bool mustFill, uint8_t attr, Pastes pastes = Pastes::Typed);
 
 }  // namespace karv

@@ -187,6 +187,16 @@ TEST_F(EditLineTest, PasteIsTypedIntoTheFieldOnly) {
   }
 }
 
+TEST_F(EditLineTest, MenuSelectionFieldDropsAPasteWhole) {
+  con.SendPaste("14");
+  con.Type("7{Enter}");
+  std::string value;
+  InputField(ui, value, 2, kRow, kCol, charclass::Digits, false, attr::White, Pastes::Refused);
+  EXPECT_EQ(value, "7");
+  EXPECT_EQ(fm.speaker.tones, (std::vector<std::pair<int, int>>{{100, 1}}));
+  EXPECT_EQ(fm.speaker.bells, 0);
+}
+
 TEST_F(EditLineTest, PasteThatFillsAnAutoExitFieldLeavesItOpen) {
   SetEditStart(ui, 0, true);
   std::string text = "   ";
