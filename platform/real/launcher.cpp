@@ -17,7 +17,7 @@
 
 #include "platform/real/real_devices.h"
 #include "platform/real/suite_program.h"
-#include "platform/terminal/handover.h"
+#include "platform/terminal/terminal_note.h"
 
 namespace karv {
 namespace {

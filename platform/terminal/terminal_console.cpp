@@ -12,7 +12,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/terminal/handover.h"
+#include "platform/terminal/terminal_note.h"
 #include "platform/terminal/restore.h"
 
 namespace karv::term {

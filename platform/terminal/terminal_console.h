@@ -9,7 +9,7 @@
 //   TERM         linux (the Linux console) changes cursor shapes and the Ctrl state
 //   KARV_ESC_MS  how long a lone Esc waits for the rest of a sequence (default 50 ms)
 // and the note a program of the suite leaves when it hands the terminal over as it is
-// (handover.h), which is taken out of the environment.
+// (terminal_note.h), which is taken out of the environment.
 #pragma once
 #include <termios.h>
 

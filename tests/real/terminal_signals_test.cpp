@@ -23,7 +23,7 @@
 
 #include "platform/real/real_devices.h"
 #include "platform/real_machine.h"
-#include "platform/terminal/handover.h"
+#include "platform/terminal/terminal_note.h"
 #include "platform/terminal/modes.h"
 #include "platform/terminal/terminal_console.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/terminal/handover.h"
+#include "platform/terminal/terminal_note.h"
 #include "platform/terminal/modes.h"
 
 namespace karv::term {

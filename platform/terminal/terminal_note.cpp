@@ -1,4 +1,4 @@
-#include "platform/terminal/handover.h"
+#include "platform/terminal/terminal_note.h"
 
 #include <cstdio>
 #include <cstdlib>
