@@ -209,7 +209,7 @@ void BM_FirstFrameOnPty_Diff(benchmark::State& state) {
   for (auto _ : state) {
     pty.Start("\x1b[?25h");
     // The pty answers no questions: the cursor style is not asked.
-    TerminalConsole console(TerminalConfig{pty.slave(), pty.slave(), "xterm", 50, 0, ""});
+    TerminalConsole console(TerminalConfig{pty.slave(), pty.slave(), "xterm", "", 50, 0, ""});
     std::string error;
     if (!console.Take(error)) return state.SkipWithError(error.c_str());
     DrawMenu(console);

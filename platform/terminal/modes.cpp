@@ -6,11 +6,21 @@ namespace {
 
 // A cursor that shows on every screen of the suite: the field cells are black and the
 // screens blue, where a terminal with dark text on a light ground would draw it dark.
-constexpr std::string_view kCursorColour = "\x1b]12;#ffffff\x1b\\";
+// BEL ends the strings: rxvt-unicode shows the backslash of an ST it does not know.
+constexpr std::string_view kCursorColour = "\x1b]12;#ffffff\a";
+
+// How the cursor colour goes back; empty: it is not changed, as it could not be put
+// back (rxvt-unicode whose foreground is no palette colour).
+std::string CursorColourBack(TermKind kind) {
+  if (!kind.rxvt) return "\x1b]112\a";
+  if (kind.rxvtForeground < 0) return "";
+  return "\x1b]12;" + std::to_string(kind.rxvtForeground) + "\a";  // a palette number
+}
 
 std::string CursorStyleBack(TermKind kind, int style) {
   if (kind.linuxConsole) return "\x1b[?0c";
-  if (style < 0 || style > 6) style = 0;  // the terminal's own default
+  // Not said: the terminal's own default, which rxvt-unicode has no number for.
+  if (style < 0 || style > 6) style = kind.rxvt ? 2 : 0;
   return "\x1b[" + std::to_string(style) + " q";
 }
 
@@ -32,7 +42,8 @@ std::vector<TerminalChange> TerminalChanges(TermKind kind, int cursorStyle) {
                     "\x1b[?1036s\x1b[?1036h", "\x1b[?1036r"});
     list.push_back({"autowrap off, so that the last cell never scrolls", "\x1b[?7l", "\x1b[?7h"});
     list.push_back({"bracketed paste", "\x1b[?2004h", "\x1b[?2004l"});
-    list.push_back({"cursor colour", std::string(kCursorColour), "\x1b]112\x1b\\"});
+    if (std::string back = CursorColourBack(kind); !back.empty())
+      list.push_back({"cursor colour", std::string(kCursorColour), back});
   }
   list.push_back({"cursor shape", "", CursorStyleBack(kind, cursorStyle)});
   list.push_back({"cursor visibility", "", "\x1b[?25h"});

@@ -192,9 +192,16 @@ void ShowNotice(TerminalView& view, std::string& out) {
 
 }  // namespace
 
-TermKind TerminalKind(std::string_view term) {
+TermKind TerminalKind(std::string_view term, std::string_view colourFgBg) {
   TermKind kind;
   kind.linuxConsole = term == "linux" || term.starts_with("linux-");
+  kind.rxvt = term.starts_with("rxvt");
+  const std::string_view fg = colourFgBg.substr(0, colourFgBg.find(';'));
+  if (kind.rxvt && colourFgBg.find(';') != std::string_view::npos && !fg.empty() &&
+      fg.size() <= 2 && fg.find_first_not_of("0123456789") == std::string_view::npos) {
+    const int n = std::stoi(std::string(fg));
+    if (n <= 15) kind.rxvtForeground = n;
+  }
   return kind;
 }
 

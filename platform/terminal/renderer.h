@@ -16,8 +16,15 @@ struct TermKind {
   // The Linux console: cursor shape by its own ESC [ ? n c (it takes ESC [ n q for
   // its keyboard lights), no alternate screen.
   bool linuxConsole = false;
+  // rxvt-unicode: takes DECSCUSR 0 as a blinking block, not as its own default (a
+  // steady block), does not say its cursor style or colour when asked, and cannot
+  // reset a cursor colour (OSC 112). It draws the cursor in its foreground colour,
+  // which it names in COLORFGBG when that is a palette colour (0-15; else -1).
+  bool rxvt = false;
+  int rxvtForeground = -1;
 };
-TermKind TerminalKind(std::string_view term);
+// term: the TERM value; colourFgBg: the COLORFGBG value ("fg;bg" or "fg;default;bg").
+TermKind TerminalKind(std::string_view term, std::string_view colourFgBg = "");
 
 // What the terminal shows, as far as the renderer has told it.
 struct TerminalView {

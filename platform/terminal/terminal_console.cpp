@@ -66,6 +66,7 @@ int ParseEscMs(const char* text) {
 TerminalConfig TerminalConfigFromEnvironment() {
   TerminalConfig config;
   if (const char* term = std::getenv("TERM")) config.term = term;
+  if (const char* colours = std::getenv("COLORFGBG")) config.colourFgBg = colours;
   config.escMs = ParseEscMs(std::getenv("KARV_ESC_MS"));
   if (const char* note = std::getenv(kTerminalNoteVariable)) {
     config.handOverNote = note;
@@ -75,7 +76,7 @@ TerminalConfig TerminalConfigFromEnvironment() {
 }
 
 TerminalConsole::TerminalConsole(TerminalConfig config)
-    : config_(std::move(config)), kind_(TerminalKind(config_.term)) {}
+    : config_(std::move(config)), kind_(TerminalKind(config_.term, config_.colourFgBg)) {}
 
 TerminalConsole::~TerminalConsole() {
   Release();

@@ -6,7 +6,9 @@
 // at start it asks the terminal for the user's cursor style, to put it back.
 //
 // Settings read (TerminalConfigFromEnvironment):
-//   TERM         linux (the Linux console) changes cursor shapes and the Ctrl state
+//   TERM         linux (the Linux console) changes cursor shapes and the Ctrl state;
+//                rxvt (rxvt-unicode) how the cursor goes back
+//   COLORFGBG    rxvt-unicode's foreground colour, the cursor colour to put back
 //   KARV_ESC_MS  how long a lone Esc waits for the rest of a sequence (default 50 ms)
 // and the note a program of the suite leaves when it hands the terminal over as it is
 // (terminal_note.h), which is taken out of the environment.
@@ -35,12 +37,13 @@ constexpr int kPasteQuietMs = 1000;
 struct TerminalConfig {
   int inFd = 0, outFd = 1;  // the same tty, normally
   std::string term;         // the TERM value
+  std::string colourFgBg;   // the COLORFGBG value (rxvt-unicode's colours)
   int escMs = kDefaultEscMs;
   int replyWaitMs = kDefaultReplyWaitMs;  // 0: the cursor style is not asked
   std::string handOverNote;               // from the program that handed the terminal over
 };
 
-// TERM, KARV_ESC_MS and the hand-over note from the environment (the note is removed
+// TERM, COLORFGBG, KARV_ESC_MS and the hand-over note from the environment (the note is removed
 // from it); fds 0 and 1.
 TerminalConfig TerminalConfigFromEnvironment();
 // KARV_ESC_MS: a number of milliseconds 0-5000; anything else gives the default.

@@ -53,6 +53,7 @@ expect_ticks 1 "one beep for the paste at the menu"
 keys 7 Enter
 wait_for "FOOTER DATA - MOTTOS"
 before=$(screen)
+bells=$(count $'\a')  # BEL also ends the cursor colour's string
 lines=""
 for i in $(seq 200); do lines+="Line $i of the paste"$'\n14\nY\n'; done
 paste_text "$lines"
@@ -60,8 +61,9 @@ full="WE APPRECIATE YOUR BUSINESSLine 1 of the paste 14 Y Line 2 of the paste 14
 joined=${full:0:66}  # the field's width
 wait_text 8 12 "$joined"
 # The field editor's own refusal: the console's plain beep, a BEL to the terminal.
-for _ in $(seq 50); do [ "$(count $'\a')" -ge 1 ] && break; sleep 0.1; done
-[ "$(count $'\a')" -eq 1 ] || fail "$(count $'\a') bells for what the field could not take"
+for _ in $(seq 50); do [ "$(count $'\a')" -gt "$bells" ] && break; sleep 0.1; done
+[ "$(count $'\a')" -eq $((bells + 1)) ] ||
+  fail "$(($(count $'\a') - bells)) bells for what the field could not take"
 expect_ticks 1 "no tone for the paste into the field"
 after=$(screen)
 diff <(echo "$before" | sed 8d) <(echo "$after" | sed 8d) >/dev/null ||

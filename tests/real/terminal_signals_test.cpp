@@ -239,7 +239,7 @@ class PtyProgram {
 
 // The cursor style is asked only where a test answers.
 TerminalConfig PtyConfig(int replyWaitMs = 0) {
-  return TerminalConfig{0, 1, "xterm", 50, replyWaitMs, ""};
+  return TerminalConfig{0, 1, "xterm", "", 50, replyWaitMs, ""};
 }
 const std::string kGiveBack = GiveBackBytes(TermKind{}, kUnknownCursorStyle);
 void EchoKeysUntilQ();

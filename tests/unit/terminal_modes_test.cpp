@@ -16,9 +16,9 @@ const TermKind kXterm{}, kLinux{true};
 
 TEST(TerminalModes, TakeAndGiveBackBytes) {
   EXPECT_EQ(TakeBytes(kXterm),
-            "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?2004h\x1b]12;#ffffff\x1b\\");
+            "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?2004h\x1b]12;#ffffff\a");
   EXPECT_EQ(GiveBackBytes(kXterm, 2),
-            "\x1b[0m\x1b[?25h\x1b[2 q\x1b]112\x1b\\\x1b[?2004l\x1b[?7h\x1b[?1036r"
+            "\x1b[0m\x1b[?25h\x1b[2 q\x1b]112\a\x1b[?2004l\x1b[?7h\x1b[?1036r"
             "\x1b[H\x1b[2J\x1b[?1049l");
   EXPECT_EQ(TakeBytes(kLinux), "\x1b[?7l");
   EXPECT_EQ(GiveBackBytes(kLinux, 2),
@@ -48,6 +48,44 @@ TEST(TerminalModes, GiveBackOrder) {
   EXPECT_LT(back.find("\x1b[0m"), back.find("\x1b[2J"));
   EXPECT_LT(back.find("\x1b[2J"), back.find("\x1b[?1049l"));
   EXPECT_NE(back.find("\x1b[0 q"), std::string::npos) << "an unknown style: the default";
+}
+
+// rxvt-unicode says neither its cursor style nor its colour and cannot reset a cursor
+// colour: its default style (a steady block; its 0 blinks) and its foreground colour,
+// as COLORFGBG names it, go back instead; an unnamed foreground leaves the cursor
+// colour alone.
+TEST(TerminalModes, RxvtGetsItsOwnDefaultsBack) {
+  struct Case {
+    const char* term;
+    const char* colours;
+    int style;
+    const char* colourTaken;  // nullptr: none
+    const char* colourBack;
+    const char* styleBack;
+  };
+  const Case cases[] = {
+      {"rxvt-unicode-256color", "0;default;15", kUnknownCursorStyle, "\x1b]12;#ffffff\a",
+       "\x1b]12;0\a", "\x1b[2 q"},
+      {"rxvt-unicode", "15;0", 4, "\x1b]12;#ffffff\a", "\x1b]12;15\a", "\x1b[4 q"},
+      {"rxvt-unicode", "default;default", kUnknownCursorStyle, nullptr, nullptr, "\x1b[2 q"},
+      {"rxvt-unicode", "", kUnknownCursorStyle, nullptr, nullptr, "\x1b[2 q"},
+      {"rxvt-unicode", "99;0", kUnknownCursorStyle, nullptr, nullptr, "\x1b[2 q"},
+      {"xterm-256color", "0;15", kUnknownCursorStyle, "\x1b]12;#ffffff\a", "\x1b]112\a",
+       "\x1b[0 q"},
+  };
+  for (const Case& c : cases) {
+    const TermKind kind = TerminalKind(c.term, c.colours);
+    const std::string take = TakeBytes(kind), back = GiveBackBytes(kind, c.style);
+    SCOPED_TRACE(std::string(c.term) + " " + c.colours);
+    if (c.colourTaken) {
+      EXPECT_NE(take.find(c.colourTaken), std::string::npos);
+      EXPECT_NE(back.find(c.colourBack), std::string::npos);
+    } else {
+      EXPECT_EQ(take.find("\x1b]12;"), std::string::npos) << "a colour that cannot go back";
+      EXPECT_EQ(back.find("\x1b]1"), std::string::npos);
+    }
+    EXPECT_NE(back.find(c.styleBack), std::string::npos);
+  }
 }
 
 TEST(TerminalModes, CursorStyleFromTheAnswer) {
