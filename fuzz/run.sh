@@ -2,20 +2,23 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehavior-
 # Sanitizer) through CMake apart from the main build, seeds the codec's target with real
 # backup streams and runs it for a bounded time; then the same for the readers of the
-# data files and for the printer-stream reader. FUZZ_SECONDS (default 60),
-# FUZZ_DATA_SECONDS (default 20) and FUZZ_PRINTER_SECONDS (default 10) set the times;
-# FUZZ_DIR the build and work folder; FUZZ_JOBS the build's parallel jobs (6).
+# data files, for the printer-stream reader and for the key decoder. FUZZ_SECONDS
+# (default 60), FUZZ_DATA_SECONDS (default 20), FUZZ_PRINTER_SECONDS (default 10) and
+# FUZZ_KEYS_SECONDS (default 10) set the times; FUZZ_DIR the build and work folder;
+# FUZZ_JOBS the build's parallel jobs (6).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=${FUZZ_DIR:-$repo/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 data_seconds=${FUZZ_DATA_SECONDS:-20}
 printer_seconds=${FUZZ_PRINTER_SECONDS:-10}
-mkdir -p "$work/corpus" "$work/seeds" "$work/data-corpus" "$work/printer-corpus"
+keys_seconds=${FUZZ_KEYS_SECONDS:-10}
+mkdir -p "$work/corpus" "$work/seeds" "$work/data-corpus" "$work/printer-corpus" "$work/keys-corpus"
 
 cmake -S "$repo" -B "$work" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKARV_FUZZ=ON -DKARV_SANITIZE=ON -DKARV_BENCH=OFF -DKARV_SUITE_DIR="$work/suite" >/dev/null
-cmake --build "$work" -j"${FUZZ_JOBS:-6}" --target expand_fuzz data_files_fuzz printer_stream_fuzz make_seeds
+cmake --build "$work" -j"${FUZZ_JOBS:-6}" --target expand_fuzz data_files_fuzz printer_stream_fuzz \
+  key_decoder_fuzz make_seeds
 "$work/fuzz/make_seeds" "$work/seeds"
 
 cd "$work"
@@ -27,3 +30,6 @@ cd "$work"
 
 "$work/fuzz/printer_stream_fuzz" -max_total_time="$printer_seconds" -timeout=5 -rss_limit_mb=2048 \
   -max_len=8192 -print_final_stats=1 "$work/printer-corpus"
+
+"$work/fuzz/key_decoder_fuzz" -max_total_time="$keys_seconds" -timeout=5 -rss_limit_mb=2048 \
+  -max_len=8192 -print_final_stats=1 "$work/keys-corpus"
