@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/machine_settings.h"
 #include "platform/real/real_devices.h"
 #include "platform/terminal/terminal_console.h"
 
@@ -148,9 +149,7 @@ std::unique_ptr<RealMachine> OpenRealMachine() {
 int RunOnRealMachine(std::string_view name, const RealProgram& program) {
   int status = 1;
   std::string message;
-  {
-    std::unique_ptr<RealMachine> real = OpenRealMachine();
-    if (!real) return 1;
+  if (std::unique_ptr<RealMachine> real = OpenRealMachine()) {
     try {
       status = program(real->machine(), message);
     } catch (const std::exception& e) {
@@ -160,6 +159,9 @@ int RunOnRealMachine(std::string_view name, const RealProgram& program) {
   }  // the terminal is given back here
   if (!message.empty())
     std::fprintf(stderr, "%.*s: %s\n", int(name.size()), name.data(), message.c_str());
+  // Lines of the settings files that were not used, said once the screen is the shell's.
+  for (const std::string& line : MachineSettingsReport())
+    std::fprintf(stderr, "%.*s: %s\n", int(name.size()), name.data(), line.c_str());
   return status;
 }
 

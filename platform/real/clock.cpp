@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/machine_settings.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/real_devices.h"
 
@@ -65,10 +66,7 @@ namespace {
 
 class RealClock : public Clock {
  public:
-  RealClock() {
-    const char* setting = std::getenv("KARV_CLOCK");
-    refuse_ = setting && std::string(setting) == "refuse";
-  }
+  RealClock() { refuse_ = MachineSetting("clock") == "refuse"; }
 
   DateTime Now() override {
     timespec ts{};

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/machine_settings.h"
 #include "platform/real/real_devices.h"
 
 namespace karv {
@@ -16,8 +17,8 @@ class RealDrives : public Drives {
   RealDrives() {
     for (char letter = 'A'; letter <= 'F'; ++letter) {
       if (letter == 'C') continue;
-      const char* setting = std::getenv((std::string("KARV_DRIVE_") + letter).c_str());
-      if (!setting || !*setting) continue;
+      const std::string setting = MachineSetting(std::string("drive_") + char(letter - 'A' + 'a'));
+      if (setting.empty()) continue;
       // Fixed now, so that a later change of directory does not move the drive.
       std::error_code ec;
       auto root = std::filesystem::absolute(setting, ec);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/machine_settings.h"
 #include "platform/real/print_destinations.h"
 #include "platform/real/real_devices.h"
 
@@ -150,8 +151,8 @@ class RealPrinters : public Printers {
  public:
   RealPrinters() {
     for (int n = 1; n <= 3; ++n) {
-      const char* setting = std::getenv(("KARV_LPT" + std::to_string(n)).c_str());
-      if (setting && *setting) {
+      const std::string setting = MachineSetting("lpt" + std::to_string(n));
+      if (!setting.empty()) {
         ports_[n] = Port(MakeDestination(setting));
         count_ = n;
       }

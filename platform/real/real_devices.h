@@ -1,6 +1,7 @@
 // The real devices of the machine besides the terminal: the speaker (ALSA or the
 // terminal bell), the system clock, the printer ports, the drive letters and
-// program start. Each factory reads its settings from the environment once.
+// program start. Each factory reads its settings once, through MachineSetting (the
+// KARV_* variables, then the settings files).
 //
 // Settings:
 //   KARV_SOUND    tones (default) | bell | off | wav:PATH

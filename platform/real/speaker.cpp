@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/machine_settings.h"
 #include "platform/real/real_devices.h"
 
 #if KARV_HAVE_ALSA
@@ -225,8 +226,7 @@ class RealSpeaker : public Speaker {
  public:
   explicit RealSpeaker(std::function<void(int, int)> terminalBell)
       : bell_(std::move(terminalBell)) {
-    const char* setting = std::getenv("KARV_SOUND");
-    const std::string s = setting ? setting : "";
+    const std::string s = MachineSetting("sound");
     if (s == "bell") {
       mode_ = SoundMode::Bell;
     } else if (s == "off") {

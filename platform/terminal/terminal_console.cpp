@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/machine_settings.h"
 #include "platform/terminal/terminal_note.h"
 #include "platform/terminal/restore.h"
 
@@ -67,7 +68,7 @@ TerminalConfig TerminalConfigFromEnvironment() {
   TerminalConfig config;
   if (const char* term = std::getenv("TERM")) config.term = term;
   if (const char* colours = std::getenv("COLORFGBG")) config.colourFgBg = colours;
-  config.escMs = ParseEscMs(std::getenv("KARV_ESC_MS"));
+  config.escMs = ParseEscMs(MachineSetting("esc_ms").c_str());
   if (const char* note = std::getenv(kTerminalNoteVariable)) {
     config.handOverNote = note;
     unsetenv(kTerminalNoteVariable);  // it is about this start only

@@ -14,6 +14,8 @@ e2e_setup() {
   sock="karv-$1-$$"
   export TMUX_TMPDIR="$priv"  # the server's socket goes with the directory
   printf 'set -g escape-time 0\nset -g status off\nset -g remain-on-exit on\n' >"$priv/tmux.conf"
+  # No user's machine settings file is read; a test may write one here.
+  export XDG_CONFIG_HOME="$priv/config"
   trap e2e_cleanup EXIT
 }
 

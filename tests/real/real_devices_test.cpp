@@ -23,6 +23,7 @@
 #include "platform/real/real_clock.h"
 #include "platform/real/suite_program.h"
 #include "tests/support/pdf_readback.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -30,45 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
+using test::ScopedEnv;
 using test::TempDir;
 using test::WriteFileBytes;
-
-// Sets the given variables, clears every other setting the devices read, and puts
-// all of them back afterwards.
-class ScopedEnv {
- public:
-  using Var = std::pair<std::string, std::string>;
-  explicit ScopedEnv(std::initializer_list<Var> values) {
-    for (const char* name : {"KARV_SOUND", "KARV_CLOCK", "KARV_LPT1", "KARV_LPT2", "KARV_LPT3",
-                             "KARV_DRIVE_A", "KARV_DRIVE_B", "KARV_DRIVE_C", "KARV_DRIVE_D",
-                             "KARV_DRIVE_E", "KARV_DRIVE_F", "ALSA_CONFIG_PATH", "TZ"}) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-      unsetenv(name);
-    }
-    for (const auto& [name, value] : values) {
-      if (!saved_.count(name)) {
-        const char* old = std::getenv(name.c_str());
-        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-      }
-      setenv(name.c_str(), value.c_str(), 1);
-    }
-    tzset();
-  }
-  ~ScopedEnv() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    tzset();
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 void MakeExecutable(const fs::path& p, const std::string& content) {
   WriteFileBytes(p, content);

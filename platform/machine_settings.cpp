@@ -1,0 +1,296 @@
+#include "platform/machine_settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace karv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A settings file is a few lines; anything larger is not one.
+constexpr size_t kMaxSettingsBytes = 64 * 1024;
+
+std::string_view TrimSpaces(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+// A relative path that stays inside the folder it is read from.
+bool StaysInFolder(std::string_view path) {
+  const fs::path p{std::string(path)};
+  if (p.is_absolute()) return false;
+  return std::none_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; });
+}
+
+// What a value may be and whether a file others could write may set it.
+struct Check {
+  std::string error;        // empty: the value is good
+  bool needsTrust = false;  // runs a program or reaches outside the business folder
+};
+
+Check Bad(std::string text) {
+  return {std::move(text), false};
+}
+Check Good(bool needsTrust) {
+  return {"", needsTrust};
+}
+
+Check CheckPath(std::string_view what, std::string_view path) {
+  if (path.empty()) return Bad(std::string(what) + " names no path");
+  return Good(!StaysInFolder(path));
+}
+
+// "file:PATH", "device:PATH", "command:PROGRAM ARGS...", "pdf:PATH" or a plain path.
+Check CheckPrinter(std::string_view v) {
+  if (StartsWith(v, "command:")) {
+    if (TrimSpaces(v.substr(8)).empty()) return Bad("command: names no program");
+    return Good(true);
+  }
+  if (StartsWith(v, "device:")) {
+    if (v.size() == 7) return Bad("device: names no device");
+    return Good(true);
+  }
+  if (StartsWith(v, "file:")) return CheckPath("file:", v.substr(5));
+  if (StartsWith(v, "pdf:")) return CheckPath("pdf:", v.substr(4));
+  // A word and a colon in front of a path is a kind misspelt, not a file name.
+  const size_t colon = v.find(':');
+  if (colon != std::string_view::npos && colon > 0 &&
+      std::all_of(v.begin(), v.begin() + colon,
+                  [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; })) {
+    return Bad("unknown kind \"" + std::string(v.substr(0, colon + 1)) +
+               "\" (file:, device:, command: or pdf:)");
+  }
+  return CheckPath("the printer", v);
+}
+
+Check CheckSound(std::string_view v) {
+  if (v == "tones" || v == "bell" || v == "off") return Good(false);
+  if (StartsWith(v, "wav:")) return CheckPath("wav:", v.substr(4));
+  return Bad("sound is tones, bell, off or wav:PATH, not \"" + std::string(v) + "\"");
+}
+
+Check CheckEscMs(std::string_view v) {
+  int ms = -1;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), ms);
+  if (ec != std::errc() || end != v.data() + v.size() || ms < 0 || ms > 5000)
+    return Bad("esc_ms is a number of milliseconds from 0 to 5000, not \"" + std::string(v) + "\"");
+  return Good(false);
+}
+
+Check CheckClock(std::string_view v) {
+  if (v == "refuse" || v == "system") return Good(false);
+  return Bad("clock is refuse or system, not \"" + std::string(v) + "\"");
+}
+
+Check CheckDrive(std::string_view v) {
+  if (v.empty()) return Bad("the drive names no folder");
+  return Good(true);  // a backup sent there leaves the business folder
+}
+
+Check CheckFolder(std::string_view v) {
+  if (v.empty()) return Bad("folder names no folder");
+  return Good(false);
+}
+
+using Checker = Check (*)(std::string_view);
+
+// clang-format off
+struct KeyRule { std::string_view key; Checker check; };
+constexpr KeyRule kKeys[] = {
+    {"lpt1", CheckPrinter}, {"lpt2", CheckPrinter}, {"lpt3", CheckPrinter},
+    {"drive_a", CheckDrive}, {"drive_b", CheckDrive}, {"drive_d", CheckDrive},
+    {"drive_e", CheckDrive}, {"drive_f", CheckDrive},
+    {"sound", CheckSound},
+    {"esc_ms", CheckEscMs},
+    {"clock", CheckClock},
+    {"folder", CheckFolder},  // where karv starts the suite; the user's file only
+};
+// clang-format on
+
+const KeyRule* FindKey(std::string_view key) {
+  for (const KeyRule& rule : kKeys)
+    if (rule.key == key) return &rule;
+  return nullptr;
+}
+
+// The reason a line is not taken, or "" when it is.
+std::string JudgeLine(std::string_view key, std::string_view value, SettingsTrust trust,
+                      bool userFile) {
+  if (key == "drive_c") return "drive C is always the business folder itself";
+  const KeyRule* rule = FindKey(key);
+  if (!rule) return "unknown setting \"" + std::string(key) + "\"";
+  if (key == "folder" && !userFile) return "folder is read from your own settings file only";
+  const Check check = rule->check(value);
+  if (!check.error.empty()) return check.error;
+  if (check.needsTrust && trust == SettingsTrust::FolderOnly) {
+    return "refused: " + std::string(key) +
+           " may run a program or reach outside this folder, and this file is not yours alone"
+           " (it must belong to you and be writable by nobody else)";
+  }
+  return "";
+}
+
+// Lines end in LF, CR LF or CR.
+std::vector<std::string_view> SettingsLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    const size_t next = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+    text.remove_prefix(next);
+  }
+  return lines;
+}
+
+// The file's text, or a problem; nothing at all when it is not there.
+std::optional<std::string> ReadSettingsFile(const fs::path& file, SettingsTrust& trust,
+                                            std::vector<SettingsProblem>& problems) {
+  // Non-blocking, so that a FIFO under this name cannot hold the program.
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) problems.push_back({file, 0, std::strerror(errno)});
+    return std::nullopt;
+  }
+  struct stat st {};
+  std::optional<std::string> text;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    problems.push_back({file, 0, "not a regular file; ignored"});
+  } else if (size_t(st.st_size) > kMaxSettingsBytes) {
+    problems.push_back({file, 0, "larger than 64 KiB; ignored"});
+  } else {
+    std::string bytes(size_t(st.st_size), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    if (got == bytes.size()) {
+      text = std::move(bytes);
+      if (trust == SettingsTrust::FolderOnly && st.st_uid == geteuid() &&
+          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
+        trust = SettingsTrust::Full;
+      }
+    } else {
+      problems.push_back({file, 0, "could not be read; ignored"});
+    }
+  }
+  close(fd);
+  return text;
+}
+
+void LoadInto(MachineSettings& settings, const fs::path& file, SettingsTrust trust, bool user) {
+  std::vector<SettingsProblem> problems;
+  auto text = ReadSettingsFile(file, trust, problems);
+  SettingsFile parsed;
+  if (text) parsed = ParseMachineSettings(*text, file, trust, user);
+  parsed.problems.insert(parsed.problems.begin(), problems.begin(), problems.end());
+  settings.files.push_back(std::move(parsed));
+}
+
+}  // namespace
+
+SettingsFile ParseMachineSettings(std::string_view text, const fs::path& file, SettingsTrust trust,
+                                  bool userFile) {
+  SettingsFile out;
+  int number = 0;
+  for (std::string_view line : SettingsLines(text)) {
+    ++number;
+    line = TrimSpaces(line);
+    if (line.empty() || line[0] == '#') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      out.problems.push_back({file, number, "not \"key = value\""});
+      continue;
+    }
+    const std::string key = Lower(TrimSpaces(line.substr(0, eq)));
+    const std::string_view value = TrimSpaces(line.substr(eq + 1));
+    std::string reason = JudgeLine(key, value, trust, userFile);
+    if (reason.empty()) {
+      out.values[key] = std::string(value);
+    } else {
+      out.problems.push_back({file, number, std::move(reason)});
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> MachineSettings::Get(std::string_view key) const {
+  const std::string k = Lower(key);
+  for (const SettingsFile& f : files) {
+    auto it = f.values.find(k);
+    if (it != f.values.end()) return it->second;
+  }
+  return std::nullopt;
+}
+
+std::vector<SettingsProblem> MachineSettings::Problems() const {
+  std::vector<SettingsProblem> all;
+  for (const SettingsFile& f : files) all.insert(all.end(), f.problems.begin(), f.problems.end());
+  return all;
+}
+
+fs::path UserSettingsFile() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  // A relative XDG_CONFIG_HOME is invalid and is ignored.
+  if (config && *config == '/') return fs::path(config) / "karv" / kMachineSettingsName;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return fs::path(home) / ".config" / "karv" / kMachineSettingsName;
+  return {};
+}
+
+MachineSettings LoadMachineSettings(const fs::path& folder) {
+  MachineSettings settings;
+  std::error_code ec;
+  fs::path local = fs::absolute(folder, ec);
+  local = (ec ? folder : local.lexically_normal()) / kMachineSettingsName;
+  LoadInto(settings, local, SettingsTrust::FolderOnly, false);
+  // The business folder may be the configuration folder itself: one file, read once.
+  const fs::path user = UserSettingsFile();
+  if (!user.empty() && !fs::equivalent(local, user, ec))
+    LoadInto(settings, user, SettingsTrust::Full, true);
+  return settings;
+}
+
+std::string MachineSetting(std::string_view key) {
+  std::string name = "KARV_" + Lower(key);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (const char* v = std::getenv(name.c_str()); v && *v) return v;
+  return LoadMachineSettings(".").Get(key).value_or("");
+}
+
+std::vector<std::string> MachineSettingsReport() {
+  std::vector<std::string> lines;
+  for (const SettingsProblem& p : LoadMachineSettings(".").Problems()) {
+    std::string where = p.file.string();
+    if (p.line > 0) where += " line " + std::to_string(p.line);
+    lines.push_back(where + ": " + p.reason);
+  }
+  return lines;
+}
+
+}  // namespace karv

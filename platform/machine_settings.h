@@ -1,0 +1,67 @@
+// How the programs reach this computer's devices: the printer ports, the drive letters,
+// the sound, the Esc wait. Each setting is read from, in this order:
+//   1. the variable KARV_<KEY> (KARV_LPT1 ...), when set and not empty;
+//   2. karv.conf in the business folder (the current directory);
+//   3. the user's file, $XDG_CONFIG_HOME/karv/karv.conf (~/.config/karv/karv.conf);
+// and otherwise has its default. A file is lines of "key = value"; blank lines and
+// lines starting with "#" are skipped. A line that cannot be used is reported with its
+// number and its key keeps the value of the next place in the order.
+//
+// A business folder may come from someone else. Its file may set command or device
+// printers, drive folders, or files outside the folder only when it belongs to the
+// user running the programs and nobody else can write to it.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace karv {
+
+constexpr const char* kMachineSettingsName = "karv.conf";
+
+// A line of a settings file that was not taken (line 0: the whole file).
+struct SettingsProblem {
+  std::filesystem::path file;
+  int line = 0;
+  std::string reason;
+};
+
+enum class SettingsTrust {
+  Full,        // the user's own file
+  FolderOnly,  // a business folder's file that others could have written
+};
+
+struct SettingsFile {
+  std::map<std::string, std::string> values;  // key (lower case) -> value
+  std::vector<SettingsProblem> problems;
+};
+
+// The settings of one file's text. "folder" is a key of the user's file only.
+SettingsFile ParseMachineSettings(std::string_view text, const std::filesystem::path& file,
+                                  SettingsTrust trust, bool userFile);
+
+// What the files say, the business folder's file first.
+struct MachineSettings {
+  std::vector<SettingsFile> files;
+  std::optional<std::string> Get(std::string_view key) const;
+  std::vector<SettingsProblem> Problems() const;
+};
+
+// $XDG_CONFIG_HOME/karv/karv.conf, else $HOME/.config/karv/karv.conf; empty when
+// neither variable is set.
+std::filesystem::path UserSettingsFile();
+// The user's file and the folder's karv.conf, as they are now. Missing files are no
+// problem; a file that is no regular file, too large or unreadable is one.
+MachineSettings LoadMachineSettings(const std::filesystem::path& folder);
+
+// The one lookup of a machine setting: KARV_<KEY> when set and not empty, else the
+// settings files of the current directory's business folder, else "".
+std::string MachineSetting(std::string_view key);
+
+// "FILE line N: REASON" for each problem of the current directory's settings files.
+std::vector<std::string> MachineSettingsReport();
+
+}  // namespace karv
