@@ -110,7 +110,8 @@ Check CheckDrive(std::string_view v) {
 }
 
 Check CheckFolder(std::string_view v) {
-  if (v.empty()) return Bad("folder names no folder");
+  if (v.empty() || v[0] != '/')
+    return Bad("folder is an absolute path, not \"" + std::string(v) + "\"");
   return Good(false);
 }
 

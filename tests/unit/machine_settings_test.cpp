@@ -61,6 +61,7 @@ const LineCase kLines[] = {
     {"esc_ms = 20ms", nullptr, "0 to 5000"},
     {"esc_ms = ", nullptr, "0 to 5000"},
     {"clock = off", nullptr, "refuse or system"},
+    {"folder = shop", nullptr, "folder is an absolute path"},
     {"= bell", nullptr, "unknown setting \"\""},
 };
 

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder with CPack and reads it back with
+# dpkg-deb: its dependencies, the programs, karv and the tools, and a manual page for
+# each of them.
+set -euo pipefail
+build=${1:?usage: check_package.sh BUILD_FOLDER}
+out=$(mktemp -d "${TMPDIR:-/tmp}/karv-package.XXXXXX")
+trap 'rm -rf "$out"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+(cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || {
+  cat "$out/cpack.log" >&2
+  fail "cpack did not build the package"
+}
+deb=$(find "$out" -maxdepth 1 -name 'karv_*.deb')
+[ -n "$deb" ] || fail "no karv_*.deb in $out"
+info=$(dpkg-deb --info "$deb")
+contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+
+for field in "Package: karv" "Version: 2.0.0-1" "Section: misc" "Suggests: cups-client"; do
+  grep -qF " $field" <<<"$info" || fail "control lacks '$field'"
+done
+depends=$(sed -n 's/^ Depends: //p' <<<"$info")
+names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
+for dep in libc6 libstdc++6 libasound2; do
+  grep -qxF "$dep" <<<"$names" || fail "Depends '$depends' lacks $dep"
+done
+
+programs=(./usr/bin/karv ./usr/bin/karvlzw ./usr/libexec/karv/CNFZMR20.EXE
+          ./usr/libexec/karv/ZMR_2.EXE ./usr/libexec/karv/zmr-standin)
+for p in "${programs[@]}"; do
+  grep -qxF "$p" <<<"$contents" || fail "the package lacks $p"
+done
+# Every program in the package has its manual page.
+while read -r p; do
+  page=$(basename "$p" | tr 'A-Z' 'a-z')
+  page=${page%.exe}
+  grep -qxF "./usr/share/man/man1/$page.1.gz" <<<"$contents" || fail "no manual page for $p"
+done < <(grep -E '^\./usr/(bin|libexec/karv)/[^/]+$' <<<"$contents")
+grep -qxF ./usr/share/man/man5/karv.conf.5.gz <<<"$contents" || fail "no karv.conf(5)"
+
+echo "package: PASS ($(basename "$deb"), Depends: $depends)"
