@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/text/text.h"
+#include "invpack/inventory_rules.h"
 #include "invpack/numbers.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
@@ -16,10 +17,6 @@ constexpr std::string_view kTitle = "INVENTORY MANAGER FOR KARV-PLUS(+)";
 constexpr int kPerPage = 15, kPages = 49, kFirstRow = 8, kLastRow = 22;
 constexpr int kAltI = -scan::AltI, kAltD = -scan::AltD;
 
-// Largest wholesale price: 99999.99 as the single-precision number it is held in.
-constexpr double kWholesaleLimit = 99999.9921875;
-constexpr double kMarkUpLimit = 9.99;
-constexpr int kCategoryLimit = 10;
 
 // --- The list editor -----------------------------------------------------------------
 
@@ -164,12 +161,6 @@ class Editor {
     }
   }
 
-  // A value typed into a number field that its picture cannot show (a large debit,
-  // say) would be stored as 0; such a value is refused like one out of range.
-  static bool Fits(std::string_view picture, double value) {
-    return FormatUsing(picture, value).size() <= picture.size();
-  }
-
   Step EditWholesale() {
     const int row = Row();
     InventoryEntry e = z_.Inventory.Get(e_);
@@ -180,7 +171,7 @@ class Editor {
       con_.Write(row, 43, " ", attr::White);
       EditField(z_, text, 8, row, 44, fieldclass::Numbers, attr::Yellow);
       value = ValueOf(text);
-      if (value <= kWholesaleLimit && Fits("#####.##", value)) break;
+      if (WholesaleAccepted(value)) break;
       BeepShort(z_);
     }
     text = FormatUsing("#####.##", value);
@@ -208,12 +199,11 @@ class Editor {
       if (text.size() > 4) text.resize(4);
       EditField(z_, text, 4, row, 54, fieldclass::Numbers, attr::Yellow);
       value = ValueOf(text);
-      if (value <= kMarkUpLimit && Fits("#.##", value)) break;
+      if (MarkUpAccepted(value)) break;
       BeepShort(z_);
     }
-    text = FormatUsing("#.##", value);
-    con_.Write(row, 54, text, attr::Yellow);
-    e.MarkUp = static_cast<float>(ValueOf(text));
+    con_.Write(row, 54, FormatUsing("#.##", value), attr::Yellow);
+    e.MarkUp = StoredMarkUp(value);
     z_.Inventory.Set(e_, e);
     const int key = z_.LastKey;
     if (key == lastkey::Up) return Step::Wholesale;
@@ -228,8 +218,7 @@ class Editor {
   // mark-up; longer than 9 characters when it does not fit.
   std::string RetailText() const {
     const InventoryEntry e = z_.Inventory.Get(e_);
-    const double wholesale = e.Wholesale / 100.0;
-    return FormatUsing("#####.##", static_cast<double>(e.MarkUp) * wholesale + wholesale);
+    return karv::RetailText(e.Wholesale, e.MarkUp);
   }
 
   void StoreRetail(const std::string& text) {

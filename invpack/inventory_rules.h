@@ -1,0 +1,29 @@
+// What the inventory editor takes into an entry: the limits of its number fields and
+// the retail price it works out. The editor and every other way into INVNTORY.DAT
+// (the CSV import) follow these, so that both write the same bytes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace karv {
+
+// Largest wholesale price: 99999.99 as the single-precision number it is held in.
+constexpr double kWholesaleLimit = 99999.9921875;
+constexpr double kMarkUpLimit = 9.99;
+constexpr int kCategoryLimit = 10;
+
+// A value that its field's picture cannot show (a large debit, say) would be stored
+// as 0; such a value is refused like one out of range.
+bool FitsPicture(std::string_view picture, double value);
+bool WholesaleAccepted(double value);  // at most 99999.99 and shown by "#####.##"
+bool MarkUpAccepted(double value);     // at most 9.99 and shown by "#.##"
+
+// The mark-up factor as the editor stores it: the value shown in "#.##".
+float StoredMarkUp(double value);
+
+// The retail price in "#####.##" from the wholesale price (hundredths) and the
+// mark-up; longer than 9 characters when it does not fit the field.
+std::string RetailText(int32_t wholesale, float markUp);
+
+}  // namespace karv

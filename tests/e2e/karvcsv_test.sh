@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The users' CSV tool from the shell: a spreadsheet's CSV imported into INVNTORY.DAT
+# byte for byte, exported and imported again unchanged, a refused import that leaves
+# the old file whole, and the exit status of each failure.
+set -euo pipefail
+tool="$(cd "${KARV_BUILD:?}" && pwd)/tools/csv/karvcsv"
+[ -x "$tool" ] || { echo "FAIL: $tool is not built"; exit 1; }
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+run() {  # run ARGS...: sets rc, err
+  set +e
+  "$tool" "$@" >out.txt 2>err.txt
+  rc=$?
+  set -e
+  err=$(cat err.txt)
+}
+
+# --- A spreadsheet's CSV: a byte-order mark, CR LF, quotes and commas in a field -------
+printf '\xef\xbb\xbfDescription,Wholesale,Markup,Retail,Category\r\n"Bolt, 10mm ""hex""",10,0.5,,3\r\nCaf\xc3\xa9,1.25,,,\r\n' >sheet.csv
+run import sheet.csv INVNTORY.DAT
+[ "$rc" = 0 ] || fail "import exit $rc: $err"
+{
+  printf '%-30s' 'Bolt, 10mm "hex"'
+  printf '\xe8\x03\x00\x00\x00\x00\x00\x3f\xdc\x05\x00\x00\x03\x00'
+  printf 'Caf\x82%26s' ''
+  printf '\x7d\x00\x00\x00\x00\x00\x00\x00\x7d\x00\x00\x00\x00\x00'
+} >expected.dat
+cmp -s expected.dat INVNTORY.DAT || { od -An -tx1 INVNTORY.DAT >&2; fail "INVNTORY.DAT differs"; }
+
+# --- Export, to a file and to standard output, and back again --------------------------
+run export INVNTORY.DAT out.csv
+[ "$rc" = 0 ] || fail "export exit $rc: $err"
+[ "$(head -1 out.csv)" = $'description,wholesale,markup,retail,category\r' ] || fail "header: $(head -1 out.csv)"
+grep -qF '"Bolt, 10mm ""hex""",10.00,0.5,15.00,3' out.csv || fail "the bolt row: $(cat out.csv)"
+run export INVNTORY.DAT
+cmp -s out.txt out.csv || fail "standard output differs from the file"
+run import out.csv AGAIN.DAT
+[ "$rc" = 0 ] || fail "import again exit $rc: $err"
+cmp -s INVNTORY.DAT AGAIN.DAT || fail "export then import changed the bytes"
+
+# --- A refused import writes nothing ---------------------------------------------------------
+cp INVNTORY.DAT before.dat
+printf 'description,wholesale,markup,retail,category\r\nok,1,,,\r\ndear,100000,,,\r\n\xe2\x82\xac,1,,,\r\n' >bad.csv
+run import bad.csv INVNTORY.DAT
+[ "$rc" = 1 ] || fail "refused import exit $rc"
+grep -qF "bad.csv row 3: the wholesale price 100000 is outside" <<<"$err" || fail "row 3 not named: $err"
+grep -qF "bad.csv row 4: the character U+20AC" <<<"$err" || fail "row 4 not named: $err"
+grep -qF "INVNTORY.DAT not written: 2 rows refused" <<<"$err" || fail "no summary: $err"
+cmp -s before.dat INVNTORY.DAT || fail "a refused import changed INVNTORY.DAT"
+[ "$(ls | grep -c -v -E '^(INVNTORY.DAT|AGAIN.DAT|before.dat|expected.dat|sheet.csv|bad.csv|out.csv|out.txt|err.txt)$')" = 0 ] ||
+  fail "files left behind: $(ls)"
+
+# --- Failures and their exit status -------------------------------------------------------
+run export MISSING.DAT
+[ "$rc" = 2 ] || fail "missing file exit $rc"
+run import sheet.csv nowhere/INVNTORY.DAT
+[ "$rc" = 3 ] || fail "missing folder exit $rc: $err"
+mkfifo fifo.csv
+run import fifo.csv X.DAT  # returns at once: a FIFO is no CSV
+[ "$rc" = 5 ] || fail "FIFO exit $rc"
+run frobnicate
+[ "$rc" = 64 ] || fail "usage exit $rc"
+
+echo "karvcsv: PASS"

@@ -1,0 +1,272 @@
+// The inventory as CSV and back: the CSV text itself (a spreadsheet's quoting, line
+// ends and byte-order mark), round trips byte for byte of what the editor can write,
+// the rows an import refuses and why, and exports of what the editor would refuse.
+#include "tools/csv/inventory_csv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "invpack/inventory_file.h"
+#include "invpack/inventory_rules.h"
+#include "invpack/numbers.h"
+#include "tools/csv/csv_format.h"
+#include "tools/csv/numbers_text.h"
+
+namespace karv::csv {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+std::vector<Row> Rows(std::string_view text) {
+  std::vector<Row> rows;
+  int badRow = 0;
+  std::string error;
+  EXPECT_TRUE(ReadRows(text, rows, badRow, error)) << "row " << badRow << ": " << error;
+  return rows;
+}
+
+TEST(CsvFormat, ReadsWhatASpreadsheetWrites) {
+  const auto rows = Rows(
+      "\xEF\xBB\xBF"
+      "a,b,c\r\n"
+      "\"Bolt, 10mm \"\"hex\"\"\",,\"two\r\nlines\"\r\n"
+      "\r\n"  // an empty row still counts
+      "x,\"\",y\n"
+      "last,row,\"\"");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].fields, (Fields{"a", "b", "c"}));
+  EXPECT_EQ(rows[1].fields, (Fields{"Bolt, 10mm \"hex\"", "", "two\r\nlines"}));
+  EXPECT_EQ(rows[2].number, 4);
+  EXPECT_EQ(rows[2].fields, (Fields{"x", "", "y"}));
+  EXPECT_EQ(rows[3].number, 5);
+  EXPECT_EQ(rows[3].fields, (Fields{"last", "row", ""}));
+}
+
+TEST(CsvFormat, TextThatIsNoCsvIsRefusedWithItsRow) {
+  struct Case {
+    const char* text;
+    int row;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a,b\r\n\"open,b\r\nmore", 2, "not closed"},
+      {"a,b\r\nc,\"quoted\"tail\r\n", 2, "text after a closing quote"},
+      {"a,b\r\n\r\nc,ab\"c\r\n", 3, "a quote inside a field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<Row> rows;
+    int badRow = 0;
+    std::string error;
+    EXPECT_FALSE(ReadRows(c.text, rows, badRow, error));
+    EXPECT_EQ(badRow, c.row);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST(CsvFormat, FieldsAreQuotedOnlyWhenTheyMustBe) {
+  EXPECT_EQ(WriteRow({"plain", "", "12.50"}), "plain,,12.50\r\n");
+  EXPECT_EQ(WriteRow({"a,b", "say \"hi\"", "line\nend", " lead", "trail "}),
+            "\"a,b\",\"say \"\"hi\"\"\",\"line\nend\",\" lead\",\"trail \"\r\n");
+  // What is written reads back as it was.
+  const Fields odd = {"a,b", "\"", "\r\n", " x ", ""};
+  EXPECT_EQ(Rows(WriteRow(odd))[0].fields, odd);
+}
+
+// An entry as the editor makes it from typed text.
+InventoryEntry Typed(std::string description, const std::string& wholesale,
+                     const std::string& markUp, int category) {
+  InventoryEntry e;
+  e.Description = description;
+  e.Description.resize(kDescriptionWidth, ' ');
+  e.Wholesale = ToCents(FormatUsing("#####.##", ValueOf(wholesale)));
+  e.MarkUp = StoredMarkUp(ValueOf(markUp));
+  e.Retail = ToCents(RetailText(e.Wholesale, e.MarkUp));
+  e.Category = static_cast<int16_t>(category);
+  return e;
+}
+
+std::string FileOf(const std::vector<InventoryEntry>& entries) {
+  InventoryTable table;
+  for (size_t n = 0; n < entries.size(); ++n) table.Set(static_cast<int>(n) + 1, entries[n]);
+  return InventoryImage(table);
+}
+
+void ExpectRoundTrip(const std::string& file) {
+  std::vector<std::string> notes;
+  const std::string text = InventoryToCsv(file, notes);
+  EXPECT_TRUE(notes.empty());
+  const Import back = InventoryFromCsv(text);
+  ASSERT_TRUE(back.refused.empty())
+      << "row " << back.refused[0].row << ": " << back.refused[0].reason << "\n"
+      << text;
+  EXPECT_TRUE(back.notes.empty());
+  EXPECT_EQ(back.bytes, file) << text;
+}
+
+TEST(InventoryCsv, WhatTheEditorWritesComesBackByteForByte) {
+  const std::string pound("\x9c"), eAcute("\x82"), box("\xcd\xcd"), smiley("\x01");
+  const std::vector<InventoryEntry> entries = {
+      Typed("Bolt, 10mm \"hex\"", "1.25", ".5", 2),
+      Typed("   leading blanks", "10", "0.33", 10),
+      Typed("", "7.5", "", 3),  // no description, numbers kept: an entry inside the list
+      Typed("Caf" + eAcute + " " + pound + "5 " + box + smiley + "\x7f\xff", "99999.99", "", 0),
+      Typed("123456789012345678901234567890", "-9999.99", "-.99", 1),
+      Typed("mark-up only", "", "9.99", 0),
+      Typed("refund", "-0.05", "0.01", 0),
+      Typed("almost too dear", "49999.99", "1", 4),
+  };
+  ExpectRoundTrip(FileOf(entries));
+  ExpectRoundTrip("");  // an empty inventory: the header alone
+}
+
+// Round trips of the entries in lists of at most 735.
+void ExpectRoundTrips(const std::vector<InventoryEntry>& entries) {
+  for (size_t first = 0; first < entries.size(); first += kInventoryEntries) {
+    const size_t end = std::min(entries.size(), first + kInventoryEntries);
+    ExpectRoundTrip(FileOf({entries.begin() + first, entries.begin() + end}));
+  }
+}
+
+TEST(InventoryCsv, EveryMarkUpAndAmountTheEditorCanStoreComesBack) {
+  std::vector<InventoryEntry> entries;
+  for (int k = -99; k <= 999; ++k)  // every mark-up the "#.##" field can hold
+    entries.push_back(Typed("m", "1", FormatUsing("#.##", k / 100.0), k % 11 < 0 ? 0 : k % 11));
+  // Wholesale prices from -9999.99 to 99999.99 in a prime stride, and both ends.
+  for (int cents = -999999; cents <= 9999999; cents += 9973)
+    entries.push_back(Typed("w", CentsText(cents), "", 0));
+  entries.push_back(Typed("w", "99999.99", "", 0));
+  ExpectRoundTrips(entries);
+}
+
+// The number fields of the header and of each row; the description is column one.
+Import ImportRows(const std::vector<std::string>& rows) {
+  std::string text = "description,wholesale,markup,retail,category\r\n";
+  for (const auto& r : rows) text += r + "\r\n";
+  return InventoryFromCsv(text);
+}
+
+TEST(InventoryCsv, RowsTheEditorWouldNotTakeAreRefusedWithTheirReason) {
+  struct Case {
+    const char* row;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"1234567890123456789012345678901,1,,,", "31 characters long; its field holds 30"},
+      {"price \xE2\x82\xAC"
+       "5,1,,,",
+       "U+20AC \"\xE2\x82\xAC\" has no code page 437 form"},
+      {"tab\there,1,,,", "U+0009 has no code page 437 form"},
+      {"bad \xC3,1,,,", "not UTF-8"},
+      {"x,100000,,,", "wholesale price 100000 is outside"},
+      {"x,-10000,,,", "wholesale price -10000 is outside"},
+      {"x,12.345,,,", "\"12.345\" has more than 2 decimals"},
+      {"x,\"1,234.50\",,,", "\"1,234.50\" is not a number"},
+      {"x,twelve,,,", "\"twelve\" is not a number"},
+      {"x,1e3,,,", "\"1e3\" is not a number"},
+      {"x,1,10,,", "mark-up 10 is outside"},
+      {"x,1,-1,,", "mark-up -1 is outside"},
+      {"x,1,0.333,,", "\"0.333\" has more than 2 decimals"},
+      {"x,99999.99,0.01,,", "retail price worked out from 99999.99 and 0.01 is too long"},
+      {"x,1,,,11", "category 11 is above 10"},
+      {"x,1,,,-1", "\"-1\" is not a whole number"},
+      {"x,1,,,2.5", "\"2.5\" is not a whole number"},
+      {"x,1,,", "4 fields, not 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const Import result = ImportRows({"fine,1.00,0.5,1.50,1", c.row});
+    ASSERT_EQ(result.refused.size(), 1u);
+    EXPECT_EQ(result.refused[0].row, 3);
+    EXPECT_NE(result.refused[0].reason.find(c.reason), std::string::npos)
+        << result.refused[0].reason;
+  }
+}
+
+TEST(InventoryCsv, EveryRefusedRowIsNamedNotOnlyTheFirst) {
+  const Import result = ImportRows({"a,x,,,", "good,1,,,", "c,1,,,99", "d,1,,,"});
+  ASSERT_EQ(result.refused.size(), 2u);
+  EXPECT_EQ(result.refused[0].row, 2);
+  EXPECT_EQ(result.refused[1].row, 4);
+}
+
+TEST(InventoryCsv, AHeaderOtherThanTheInventorysOrTooManyRowsRefuseTheWholeText) {
+  EXPECT_EQ(InventoryFromCsv("quantity,description,price,total\r\n").refused.at(0).row, 1);
+  EXPECT_EQ(InventoryFromCsv("").refused.at(0).row, 1);
+  std::vector<std::string> rows(kInventoryEntries + 1, "x,1,,,");
+  const Import result = ImportRows(rows);
+  ASSERT_EQ(result.refused.size(), 1u);
+  EXPECT_EQ(result.refused[0].row, kInventoryEntries + 2);
+}
+
+TEST(InventoryCsv, ASpreadsheetsCsvImports) {
+  // Column names in other case, a byte-order mark, CR LF, quoted fields with commas
+  // and quotes, a stale retail price (worked out again), empty trailing rows.
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "Description,Wholesale,MarkUp,Retail,Category\r\n"
+      "\"Bolt, 10mm \"\"hex\"\"\",10,0.5,999.00,3\r\n"
+      "Caf\xC3\xA9 \xC2\xA3"
+      "5,2.5,,,\r\n"
+      ",,,,\r\n"
+      ",,,,\r\n";
+  const Import result = InventoryFromCsv(text);
+  ASSERT_TRUE(result.refused.empty()) << result.refused[0].reason;
+  EXPECT_TRUE(result.notes.empty());
+  InventoryTable table;
+  ReadInventoryImage(result.bytes, table);
+  ASSERT_EQ(result.bytes.size(), 2u * kInventoryRecordSize);
+  const InventoryEntry bolt = table.Get(1);
+  EXPECT_EQ(bolt.Description, "Bolt, 10mm \"hex\"" + std::string(14, ' '));
+  EXPECT_EQ(bolt.Wholesale, 1000);
+  EXPECT_EQ(bolt.MarkUp, 0.5f);
+  EXPECT_EQ(bolt.Retail, 1500);
+  EXPECT_EQ(bolt.Category, 3);
+  const InventoryEntry cafe = table.Get(2);
+  EXPECT_EQ(cafe.Description,
+            "Caf\x82 \x9c"
+            "5" +
+                std::string(23, ' '));
+  EXPECT_EQ(cafe.Retail, 250);
+}
+
+TEST(InventoryCsv, NumbersAfterTheLastDescriptionAreSaidToBeDropped) {
+  const Import result = ImportRows({"a,1,,,", ",5,,,"});
+  EXPECT_TRUE(result.refused.empty());
+  EXPECT_EQ(result.bytes.size(), size_t(kInventoryRecordSize));
+  ASSERT_EQ(result.notes.size(), 1u);
+  EXPECT_NE(result.notes[0].find("after row 2"), std::string::npos) << result.notes[0];
+}
+
+TEST(InventoryCsv, ExportShowsEverythingAFileHoldsEvenWhatTheEditorWouldRefuse) {
+  InventoryEntry odd;
+  odd.Description = std::string("\0\x01 odd", 6) + std::string(24, ' ');
+  odd.Wholesale = -2147483647 - 1;
+  odd.MarkUp = 1e-30f;
+  odd.Retail = 123456789;
+  odd.Category = -300;
+  std::string file = FileOf({odd});
+  file += "tail";  // a part entry
+  std::vector<std::string> notes;
+  const std::string text = InventoryToCsv(file, notes);
+  const auto rows = Rows(text);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].fields, (Fields{std::string("\0\xE2\x98\xBA odd", 8), "-21474836.48", "1e-30",
+                                    "1234567.89", "-300"}));
+  EXPECT_EQ(rows[2].fields[0], "tail");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("only 4 of 44 bytes"), std::string::npos) << notes[0];
+  // Imported again, those values are refused, not changed.
+  EXPECT_EQ(InventoryFromCsv(text).refused.size(), 1u);
+
+  notes.clear();
+  InventoryToCsv(std::string(kInventoryBytes + 44, ' '), notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("after entry 735"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace karv::csv

@@ -1,0 +1,137 @@
+// karvcsv: the inventory and packing lists to and from CSV, for a spreadsheet.
+//
+//   karvcsv export FILE [CSV]   FILE (INVNTORY.DAT or NAME.PKL) as CSV, to standard
+//                               output when no CSV is named
+//   karvcsv import CSV FILE     CSV ("-": standard input) into FILE
+//
+// The kind of file follows its name: .PKL is a packing list, anything else an
+// inventory. An import writes FILE only when every row is taken, and then whole (the
+// old file stays until the new one is complete); each refused row is named with its
+// number and reason. Exit status: 0 done, 1 rows refused or a file too large, 2 file
+// not found, 3 path not found, 5 access denied, 19 write-protected, 64 a wrong command
+// line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/files/fileops.h"
+#include "invpack/inventory_file.h"
+#include "tools/csv/inventory_csv.h"
+
+namespace {
+
+namespace csv = karv::csv;
+namespace status = karv::status;
+constexpr int kUsageExit = 64;
+// A CSV of 735 entries in UTF-8 is far below this; anything larger is no such CSV.
+constexpr size_t kMaxCsvBytes = 4 * 1024 * 1024;
+
+int Usage() {
+  std::fputs(
+      "usage: karvcsv export FILE [CSV]\n"
+      "       karvcsv import CSV FILE\n"
+      "FILE is INVNTORY.DAT or a packing list NAME.PKL; CSV \"-\" is standard input.\n"
+      "exit status: 0 done, 1 rows refused, 2 file not found, 3 path not found,\n"
+      "5 access denied, 19 write-protected, 64 usage\n",
+      stderr);
+  return kUsageExit;
+}
+
+int ExitFor(int st) {
+  return st > 0 && st < 64 ? st : 1;
+}
+
+int Fail(const std::string& name, const std::string& what, int st) {
+  std::fprintf(stderr, "karvcsv: %s: %s\n", name.c_str(), what.c_str());
+  return ExitFor(st);
+}
+
+// Up to limit + 1 bytes of a regular file, or of standard input for "-"; 0 or the
+// status. Nothing here waits on a FIFO that has no writer.
+int ReadInput(const std::string& name, size_t limit, std::string& bytes) {
+  const bool stdinput = name == "-";
+  const int fd = stdinput ? 0 : open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return status::FromErrno(errno, name.c_str());
+  struct stat st {};
+  if (!stdinput && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return status::AccessDenied;
+  }
+  bytes.clear();
+  char buffer[65536];
+  int rc = status::Ok;
+  while (bytes.size() <= limit) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) rc = status::FromErrno(errno, name.c_str());
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  if (!stdinput) close(fd);
+  return rc;
+}
+
+bool IsPackingListName(std::string_view name) {
+  return karv::MatchesPattern("*.PKL", std::filesystem::path(name).filename().string());
+}
+
+void PrintNotes(const std::string& name, const std::vector<std::string>& notes) {
+  for (const auto& note : notes)
+    std::fprintf(stderr, "karvcsv: %s: %s\n", name.c_str(), note.c_str());
+}
+
+int Export(const std::string& file, const std::string& out) {
+  if (IsPackingListName(file)) return Fail(file, "packing lists are not handled yet", 1);
+  std::string bytes;
+  // Bytes past the entries are only counted: read a little more than the file holds.
+  if (int st = ReadInput(file, karv::kInventoryBytes, bytes); st != status::Ok)
+    return Fail(file, status::Text(st), st);
+  std::vector<std::string> notes;
+  const std::string text = csv::InventoryToCsv(bytes, notes);
+  PrintNotes(file, notes);
+  if (out.empty() || out == "-") {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                   std::fflush(stdout) == 0
+               ? 0
+               : Fail("standard output", "short write", 1);
+  }
+  if (int st = karv::ReplaceFileBytes(out, text); st != status::Ok)
+    return Fail(out, status::Text(st), st);
+  return 0;
+}
+
+int Import(const std::string& in, const std::string& file) {
+  if (IsPackingListName(file)) return Fail(file, "packing lists are not handled yet", 1);
+  std::string text;
+  if (int st = ReadInput(in, kMaxCsvBytes, text); st != status::Ok)
+    return Fail(in, status::Text(st), st);
+  if (text.size() > kMaxCsvBytes) return Fail(in, "larger than 4 MiB: no such CSV", 1);
+  const csv::Import result = csv::InventoryFromCsv(text);
+  for (const auto& r : result.refused)
+    std::fprintf(stderr, "karvcsv: %s row %d: %s\n", in.c_str(), r.row, r.reason.c_str());
+  if (!result.refused.empty()) {
+    std::fprintf(stderr, "karvcsv: %s not written: %zu row%s refused\n", file.c_str(),
+                 result.refused.size(), result.refused.size() == 1 ? "" : "s");
+    return 1;
+  }
+  PrintNotes(in, result.notes);
+  if (int st = karv::ReplaceFileBytes(file, result.bytes); st != status::Ok)
+    return Fail(file, status::Text(st), st);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() >= 2 && args.size() <= 3 && args[0] == "export")
+    return Export(args[1], args.size() == 3 ? args[2] : "");
+  if (args.size() == 3 && args[0] == "import") return Import(args[1], args[2]);
+  return Usage();
+}
