@@ -12,6 +12,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/text/dos_lines.h"
+#include "common/text/text.h"
+
 namespace karv {
 namespace {
 
@@ -25,12 +28,6 @@ std::string_view TrimSpaces(std::string_view s) {
   if (first == std::string_view::npos) return {};
   const size_t last = s.find_last_not_of(" \t");
   return s.substr(first, last - first + 1);
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
@@ -120,13 +117,13 @@ using Checker = Check (*)(std::string_view);
 // clang-format off
 struct KeyRule { std::string_view key; Checker check; };
 constexpr KeyRule kKeys[] = {
-    {"lpt1", CheckPrinter}, {"lpt2", CheckPrinter}, {"lpt3", CheckPrinter},
-    {"drive_a", CheckDrive}, {"drive_b", CheckDrive}, {"drive_d", CheckDrive},
-    {"drive_e", CheckDrive}, {"drive_f", CheckDrive},
-    {"sound", CheckSound},
-    {"esc_ms", CheckEscMs},
-    {"clock", CheckClock},
-    {"folder", CheckFolder},  // where karv starts the suite; the user's file only
+    {"LPT1", CheckPrinter}, {"LPT2", CheckPrinter}, {"LPT3", CheckPrinter},
+    {"DRIVE_A", CheckDrive}, {"DRIVE_B", CheckDrive}, {"DRIVE_D", CheckDrive},
+    {"DRIVE_E", CheckDrive}, {"DRIVE_F", CheckDrive},
+    {"SOUND", CheckSound},
+    {"ESC_MS", CheckEscMs},
+    {"CLOCK", CheckClock},
+    {"FOLDER", CheckFolder},  // where karv starts the suite; the user's file only
 };
 // clang-format on
 
@@ -137,33 +134,21 @@ const KeyRule* FindKey(std::string_view key) {
 }
 
 // The reason a line is not taken, or "" when it is.
-std::string JudgeLine(std::string_view key, std::string_view value, SettingsTrust trust,
-                      bool userFile) {
-  if (key == "drive_c") return "drive C is always the business folder itself";
+// Pre: key is upper case; written is the key as the line has it.
+std::string JudgeLine(std::string_view key, std::string_view written, std::string_view value,
+                      SettingsTrust trust, bool userFile) {
+  if (key == "DRIVE_C") return "drive C is always the business folder itself";
   const KeyRule* rule = FindKey(key);
-  if (!rule) return "unknown setting \"" + std::string(key) + "\"";
-  if (key == "folder" && !userFile) return "folder is read from your own settings file only";
+  if (!rule) return "unknown setting \"" + std::string(written) + "\"";
+  if (key == "FOLDER" && !userFile) return "folder is read from your own settings file only";
   const Check check = rule->check(value);
   if (!check.error.empty()) return check.error;
   if (check.needsTrust && trust == SettingsTrust::FolderOnly) {
-    return "refused: " + std::string(key) +
+    return "refused: " + std::string(written) +
            " may run a program or reach outside this folder, and this file is not yours alone"
            " (it must belong to you and be writable by nobody else)";
   }
   return "";
-}
-
-// Lines end in LF, CR LF or CR.
-std::vector<std::string_view> SettingsLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t end = text.find_first_of("\r\n");
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    const size_t next = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
-    text.remove_prefix(next);
-  }
-  return lines;
 }
 
 // The file's text, or a problem; nothing at all when it is not there.
@@ -219,7 +204,7 @@ SettingsFile ParseMachineSettings(std::string_view text, const fs::path& file, S
                                   bool userFile) {
   SettingsFile out;
   int number = 0;
-  for (std::string_view line : SettingsLines(text)) {
+  for (std::string_view line : DosTextLines(text)) {
     ++number;
     line = TrimSpaces(line);
     if (line.empty() || line[0] == '#') continue;
@@ -228,11 +213,11 @@ SettingsFile ParseMachineSettings(std::string_view text, const fs::path& file, S
       out.problems.push_back({file, number, "not \"key = value\""});
       continue;
     }
-    const std::string key = Lower(TrimSpaces(line.substr(0, eq)));
+    const std::string_view key = TrimSpaces(line.substr(0, eq));
     const std::string_view value = TrimSpaces(line.substr(eq + 1));
-    std::string reason = JudgeLine(key, value, trust, userFile);
+    std::string reason = JudgeLine(UpperAscii(key), key, value, trust, userFile);
     if (reason.empty()) {
-      out.values[key] = std::string(value);
+      out.values[UpperAscii(key)] = std::string(value);
     } else {
       out.problems.push_back({file, number, std::move(reason)});
     }
@@ -241,7 +226,7 @@ SettingsFile ParseMachineSettings(std::string_view text, const fs::path& file, S
 }
 
 std::optional<std::string> MachineSettings::Get(std::string_view key) const {
-  const std::string k = Lower(key);
+  const std::string k = UpperAscii(key);
   for (const SettingsFile& f : files) {
     auto it = f.values.find(k);
     if (it != f.values.end()) return it->second;
@@ -278,8 +263,7 @@ MachineSettings LoadMachineSettings(const fs::path& folder) {
 }
 
 std::string MachineSetting(std::string_view key) {
-  std::string name = "KARV_" + Lower(key);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string name = "KARV_" + UpperAscii(key);
   if (const char* v = std::getenv(name.c_str()); v && *v) return v;
   return LoadMachineSettings(".").Get(key).value_or("");
 }

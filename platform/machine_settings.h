@@ -35,7 +35,7 @@ enum class SettingsTrust {
 };
 
 struct SettingsFile {
-  std::map<std::string, std::string> values;  // key (lower case) -> value
+  std::map<std::string, std::string> values;  // key (upper case) -> value
   std::vector<SettingsProblem> problems;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/text/text.h"
 #include "invpack/inventory_file.h"
 #include "invpack/inventory_rules.h"
 #include "invpack/numbers.h"

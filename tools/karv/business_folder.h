@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/suite/names.h"
+
 namespace karv {
 
 // The installed programs' file names and the names the suite starts them by.
@@ -14,8 +16,9 @@ struct SuiteLink {
   const char* name;       // in the business folder
   const char* installed;  // in the program folder
 };
-constexpr SuiteLink kSuiteLinks[] = {{"CNFZMR20.EXE", "CNFZMR20.EXE"}, {"ZMR_2.EXE", "ZMR_2.EXE"}};
-constexpr SuiteLink kStandInLink = {"ZMR.EXE", "zmr-standin"};
+constexpr SuiteLink kSuiteLinks[] = {{kReconfigProgram, kReconfigProgram},
+                                     {kInventoryProgram, kInventoryProgram}};
+constexpr SuiteLink kStandInLink = {kMainProgram, "zmr-standin"};
 
 struct FolderReport {
   std::vector<std::string> linked;     // links made now

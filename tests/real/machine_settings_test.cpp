@@ -29,20 +29,20 @@ struct LineCase {
 
 // The user's own file: everything is allowed that is well-formed.
 const LineCase kLines[] = {
-    {"lpt1 = file:/var/spool/office.prn", "lpt1", "file:/var/spool/office.prn"},
-    {"LPT2=device:/dev/usb/lp0", "lpt2", "device:/dev/usb/lp0"},
-    {"  lpt3 =  command:lp -d office -o raw  ", "lpt3", "command:lp -d office -o raw"},
-    {"lpt1 = pdf:/home/me/invoices.pdf", "lpt1", "pdf:/home/me/invoices.pdf"},
-    {"lpt1 = LPT1.PRN", "lpt1", "LPT1.PRN"},
-    {"lpt1 = /srv/print/out#1.prn", "lpt1", "/srv/print/out#1.prn"},
-    {"drive_a = /media/floppy", "drive_a", "/media/floppy"},
-    {"Drive_F = backups", "drive_f", "backups"},
-    {"sound = bell", "sound", "bell"},
-    {"sound = wav:/tmp/tones.wav", "sound", "wav:/tmp/tones.wav"},
-    {"esc_ms = 0", "esc_ms", "0"},
-    {"esc_ms = 5000", "esc_ms", "5000"},
-    {"clock = refuse", "clock", "refuse"},
-    {"folder = /home/me/shop", "folder", "/home/me/shop"},
+    {"lpt1 = file:/var/spool/office.prn", "LPT1", "file:/var/spool/office.prn"},
+    {"LPT2=device:/dev/usb/lp0", "LPT2", "device:/dev/usb/lp0"},
+    {"  lpt3 =  command:lp -d office -o raw  ", "LPT3", "command:lp -d office -o raw"},
+    {"lpt1 = pdf:/home/me/invoices.pdf", "LPT1", "pdf:/home/me/invoices.pdf"},
+    {"lpt1 = LPT1.PRN", "LPT1", "LPT1.PRN"},
+    {"lpt1 = /srv/print/out#1.prn", "LPT1", "/srv/print/out#1.prn"},
+    {"drive_a = /media/floppy", "DRIVE_A", "/media/floppy"},
+    {"Drive_F = backups", "DRIVE_F", "backups"},
+    {"sound = bell", "SOUND", "bell"},
+    {"sound = wav:/tmp/tones.wav", "SOUND", "wav:/tmp/tones.wav"},
+    {"esc_ms = 0", "ESC_MS", "0"},
+    {"esc_ms = 5000", "ESC_MS", "5000"},
+    {"clock = refuse", "CLOCK", "refuse"},
+    {"folder = /home/me/shop", "FOLDER", "/home/me/shop"},
     // Reported, with the reason.
     {"lpt4 = LPT4.PRN", nullptr, "unknown setting \"lpt4\""},
     {"lpt1 file:x", nullptr, "not \"key = value\""},
@@ -98,9 +98,9 @@ TEST(MachineSettings, LineNumbersCountEveryLineEndAndSkipComments) {
   EXPECT_EQ(f.problems[0].line, 4);
   EXPECT_EQ(f.problems[1].line, 8);
   EXPECT_EQ(f.problems[1].file, "/x/karv.conf");
-  EXPECT_EQ(f.values.at("lpt1"), "file:c.prn");
-  EXPECT_EQ(f.values.at("lpt2"), "file:b.prn");
-  EXPECT_EQ(f.values.count("sound"), 0u);
+  EXPECT_EQ(f.values.at("LPT1"), "file:c.prn");
+  EXPECT_EQ(f.values.at("LPT2"), "file:b.prn");
+  EXPECT_EQ(f.values.count("SOUND"), 0u);
 }
 
 TEST(MachineSettings, AFolderFileOthersCouldWriteMayNotRunProgramsOrReachOutside) {
