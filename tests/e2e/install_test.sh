@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The suite as a user installs and runs it: cmake --install into a scratch prefix, then
 # the installed karv, started from another folder, goes to the business folder that the
-# user's settings file names, links the programs in and shows the main menu. ZMR_2's
-# inventory printout goes to the file: port that only the settings file sets, and the
-# settings file's bad line is reported once the suite has ended.
+# user's settings file names, links the programs in and shows the main menu. The
+# settings file's bad line is named before the suite starts and again once it has
+# ended, and ZMR_2's inventory printout goes to the file: port that only the settings
+# file sets.
 set -euo pipefail
 
 source "$(dirname "$0")/lib.sh"
@@ -32,6 +33,11 @@ wait_for "INSTALL>"
 keys -l "$prefix/bin/karv --standin; echo karv-rc=\$?"
 keys Enter
 
+# The bad line is said before the suite's screen covers it.
+wait_for "Press Enter to start the suite"
+tm capture-pane -p -J -t run | grep -qF "karv: $XDG_CONFIG_HOME/karv/karv.conf line 3: esc_ms is a number" ||
+  fail "karv did not name the bad line"
+keys Enter
 wait_for "$menu_prompt"
 expect_text 2 23 " KARV++ 2.0 - RECONFIGURE PROGRAM "
 for link in CNFZMR20.EXE:CNFZMR20.EXE ZMR_2.EXE:ZMR_2.EXE ZMR.EXE:zmr-standin; do
@@ -62,7 +68,8 @@ wait_for "karv-rc=0"
 joined=$(tm capture-pane -p -J -t run)
 grep -qF "karv: linked CNFZMR20.EXE, ZMR_2.EXE, ZMR.EXE in $work to the installed programs" \
   <<<"$joined" || fail "karv did not say what it linked"
-grep -qF "karv.conf line 3: esc_ms is a number of milliseconds from 0 to 5000" <<<"$joined" ||
-  fail "the settings file's bad line was not reported"
+# The program that ended says it again.
+grep -qF "ZMR.EXE: $XDG_CONFIG_HOME/karv/karv.conf line 3: esc_ms is a number" <<<"$joined" ||
+  fail "the settings file's bad line was not reported at the end"
 
 echo "install: PASS"

@@ -5,8 +5,10 @@
 // FOLDER, else the folder setting (KARV_FOLDER or "folder =" in the user's settings
 // file), else the current folder. The missing links CNFZMR20.EXE and ZMR_2.EXE to the
 // installed programs are added (ZMR.EXE to the stand-in with --standin); nothing there
-// is replaced or deleted. Then the reconfigure program starts there. Exit status: 1
-// when the folder cannot be used or the program not started, 64 a wrong command line.
+// is replaced or deleted. Lines of the settings files that cannot be used are listed
+// and, on a terminal, Enter is awaited before the reconfigure program starts there.
+// Exit status: 1 when the folder cannot be used or the program not started, 64 a wrong
+// command line.
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/machine_settings.h"
 #include "tools/karv/business_folder.h"
@@ -45,6 +48,22 @@ fs::path ProgramDir() {
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
   return fs::weakly_canonical(self.parent_path() / KARV_PROGRAMS_FROM_BIN, ec);
+}
+
+// Says which lines of the settings files the programs will not use; on a terminal the
+// user reads them before the suite's screen covers them. False when the input ended.
+bool ReportSettings() {
+  const std::vector<std::string> lines = karv::MachineSettingsReport();
+  if (lines.empty()) return true;
+  for (const std::string& line : lines) std::printf("karv: %s\n", line.c_str());
+  if (!isatty(STDIN_FILENO)) return true;
+  std::printf("karv: those settings keep their defaults. Press Enter to start the suite: ");
+  std::fflush(stdout);
+  for (;;) {
+    const int c = std::getchar();
+    if (c == '\n') return true;
+    if (c == EOF) return false;
+  }
 }
 
 }  // namespace
@@ -86,6 +105,7 @@ int main(int argc, char** argv) {
   if (!report.failed.empty()) return 1;
 
   if (chdir(folder.c_str()) != 0) return Fail(folder.string() + ": " + std::strerror(errno));
+  if (!ReportSettings()) return 1;
   char* const args[] = {const_cast<char*>(karv::kSuiteLinks[0].name), nullptr};
   execv(reconfig.c_str(), args);
   return Fail(reconfig.string() + ": " + std::strerror(errno));
