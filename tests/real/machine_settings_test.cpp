@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -197,6 +198,16 @@ TEST_F(SettingsFiles, AFolderFileOfTheUserAloneMayRunPrograms) {
   fs::permissions(folder_ / "karv.conf", fs::perms::others_write, fs::perm_options::add);
   EXPECT_EQ(MachineSetting("lpt1"), "");
   EXPECT_EQ(MachineSetting("drive_a"), "");
+}
+
+TEST_F(SettingsFiles, AFolderFileOfSomeoneElseMayNotRunPrograms) {
+  Folder("lpt1 = command:lp -d office\nsound = off\n", kOwnerOnly);
+  // Only root can give a file away; the test runs as root in CI.
+  if (chown((folder_ / "karv.conf").c_str(), 65534, 65534) != 0)
+    GTEST_SKIP() << "cannot give the file to another user";
+  EXPECT_EQ(MachineSetting("lpt1"), "");
+  EXPECT_EQ(MachineSetting("sound"), "off");
+  ASSERT_EQ(MachineSettingsReport().size(), 1u);
 }
 
 TEST_F(SettingsFiles, AFileThatIsNoRegularFileIsReportedWithoutWaiting) {
