@@ -224,7 +224,10 @@ TEST_F(SettingsFiles, ThePrinterPortsFollowTheFile) {
   auto printers = MakePrinters();
   EXPECT_EQ(printers->PortCount(), 2);
   EXPECT_TRUE(printers->Write(2, "JOB"));
-  EXPECT_TRUE(printers->EndJob(2));
+  PrintJobState state;
+  for (int tries = 0; tries < 50 && !printers->FinishJob(2, 100, state); ++tries) {
+  }
+  EXPECT_TRUE(state.ok) << state.error;
   EXPECT_EQ(ReadFileBytes(folder_ / "two.prn"), "JOB");
 }
 
