@@ -41,6 +41,7 @@ cd "$work"
 mkdir -p "$work/text-seeds"
 printf 'description,wholesale,markup,retail,category\r\n"Bolt, ""hex""",10,0.5,15,3\r\nCaf\xc3\xa9,-0.05,,,10\r\n' \
   >"$work/text-seeds/inventory.csv"
+printf 'quantity,description,price,total\r\n2.7,"Washer, ""A2""",0.35,1\r\n,more,,\r\n' >"$work/text-seeds/packlist.csv"
 printf 'lpt1 = command:lp -d x\nsound = wav:a.wav\r\nesc_ms = 20\rdrive_a = /m\n' >"$work/text-seeds/karv.conf"
 "$work/fuzz/csv_fuzz" -max_total_time="$text_seconds" -timeout=5 -rss_limit_mb=2048 \
   -max_len=40000 -print_final_stats=1 "$work/text-corpus" "$work/text-seeds"

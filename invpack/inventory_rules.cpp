@@ -4,10 +4,6 @@
 
 namespace karv {
 
-bool FitsPicture(std::string_view picture, double value) {
-  return FormatUsing(picture, value).size() <= picture.size();
-}
-
 bool WholesaleAccepted(double value) {
   return value <= kWholesaleLimit && FitsPicture("#####.##", value);
 }

@@ -13,9 +13,6 @@ constexpr double kWholesaleLimit = 99999.9921875;
 constexpr double kMarkUpLimit = 9.99;
 constexpr int kCategoryLimit = 10;
 
-// A value that its field's picture cannot show (a large debit, say) would be stored
-// as 0; such a value is refused like one out of range.
-bool FitsPicture(std::string_view picture, double value);
 bool WholesaleAccepted(double value);  // at most 99999.99 and shown by "#####.##"
 bool MarkUpAccepted(double value);     // at most 9.99 and shown by "#.##"
 

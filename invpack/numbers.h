@@ -23,6 +23,11 @@ std::string NumberText(float value);
 // longer than the picture.
 std::string FormatUsing(std::string_view picture, double value);
 
+// Whether the picture shows the value in its own width. A value that its field's
+// picture cannot show (a large debit, say) would be stored as another; the editors
+// refuse it like one out of range.
+bool FitsPicture(std::string_view picture, double value);
+
 // FormatUsing of the value of the text; with a fraction symbol other than "." the
 // separators swap (1,234.50 becomes 1.234,50).
 std::string FormatAmount(std::string_view text, std::string_view picture,

@@ -7,6 +7,7 @@
 #include "invpack/money.h"
 #include "invpack/numbers.h"
 #include "invpack/packing.h"
+#include "invpack/packing_rules.h"
 #include "invpack/routines.h"
 
 namespace karv {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kPerPage = 15, kPages = 45, kFirstRow = 8, kLastRow = 22;
 constexpr int kAltI = -scan::AltI, kAltD = -scan::AltD;
-constexpr double kPriceLimit = 999999.99;
 constexpr uint8_t kGreenFrame = 47;
 constexpr const char* kTooLong = "CALCULATED RETAIL VALUE IS TOO LONG FOR FIELD LENGTH:";
 
@@ -28,23 +28,8 @@ std::string Amount(Zmr2& z, int64_t cents, std::string_view picture) {
   return Cut(FormatAmount(CentsText(cents), picture, z.FractionSymbol), picture.size());
 }
 
-bool Fits(std::string_view picture, double value) {
-  return FormatUsing(picture, value).size() <= picture.size();
-}
-
 std::string WithoutLeadingBlanks(const std::string& s) {
   return s.substr(std::min(s.find_first_not_of(' '), s.size()));
-}
-
-// The line total as the editor works it out: quantity x price each.
-std::optional<int64_t> LineTotal(const PackingLine& line) {
-  return TimesSingle(line.Price, line.Quantity);
-}
-
-// A line total as text in the picture; longer than the picture when it does not fit.
-std::string TotalText(const PackingLine& line, std::string_view picture) {
-  if (const std::optional<int64_t> t = LineTotal(line)) return FormatUsing(picture, *t / 100.0);
-  return FormatUsing(picture, double(line.Quantity) * line.Price / 100);  // "%INF", "%NAN"
 }
 
 class Editor {
@@ -134,7 +119,7 @@ class Editor {
   // Stores the line total when it fits the field behind the picture; false when not.
   bool StoreTotal(std::string_view picture) {
     PackingLine line = Line();
-    if (TotalText(line, picture).size() > 10) return false;
+    if (TotalText(line, picture).size() > kTotalWidth) return false;
     const int64_t t = *LineTotal(line);
     ShowTotal(Row(), t);
     line.Total = static_cast<int32_t>(t);
@@ -266,7 +251,7 @@ class Editor {
       std::replace(text.begin(), text.end(), ',', '.');
       value = ValueOf(text);
       // A value the picture cannot show (a large debit) would be stored as another.
-      if (value <= kPriceLimit && Fits("######.##", value)) break;
+      if (PriceAccepted(value)) break;
       BeepShort(z_);
     }
     if (value != 0) {

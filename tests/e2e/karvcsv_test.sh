@@ -43,6 +43,20 @@ run import out.csv AGAIN.DAT
 [ "$rc" = 0 ] || fail "import again exit $rc: $err"
 cmp -s INVNTORY.DAT AGAIN.DAT || fail "export then import changed the bytes"
 
+# --- A packing list by its name: totals worked out again, and back unchanged ------------
+printf 'Quantity,Description,Price,Total\r\n2.7,"Washer, ""A2""",0.35,999\r\n,  second line,,\r\n' >list.csv
+run import list.csv march.pkl
+[ "$rc" = 0 ] || fail "packing list import exit $rc: $err"
+[ "$(stat -c %s march.pkl)" = 96 ] || fail "march.pkl is $(stat -c %s march.pkl) bytes, want 96"
+# Line 1: quantity 2.7 as a single, then the total 0.95 at offset 44.
+[ "$(od -An -tx1 -j0 -N4 march.pkl | tr -d ' ')" = cdcc2c40 ] || fail "quantity bytes"
+[ "$(od -An -tx1 -j44 -N4 march.pkl | tr -d ' ')" = 5f000000 ] || fail "line total bytes"
+run export march.pkl list2.csv
+grep -qF '2.7,"Washer, ""A2""",0.35,0.95' list2.csv || fail "the washer row: $(cat list2.csv)"
+run import list2.csv again.pkl
+cmp -s march.pkl again.pkl || fail "the packing list changed on its way through CSV"
+rm list.csv list2.csv march.pkl again.pkl
+
 # --- A refused import writes nothing ---------------------------------------------------------
 cp INVNTORY.DAT before.dat
 printf 'description,wholesale,markup,retail,category\r\nok,1,,,\r\ndear,100000,,,\r\n\xe2\x82\xac,1,,,\r\n' >bad.csv

@@ -11,6 +11,7 @@
 
 #include "invpack/inventory_file.h"
 #include "invpack/inventory_rules.h"
+#include "invpack/money.h"
 #include "invpack/numbers.h"
 #include "tools/csv/csv_format.h"
 #include "tools/csv/numbers_text.h"

@@ -65,4 +65,10 @@ bool DescriptionBytes(std::string_view field, size_t width, std::string& bytes,
   return true;
 }
 
+std::string DroppedRowsNote(int lastRow) {
+  return "the rows after row " + std::to_string(lastRow) +
+         " hold numbers, but the file keeps nothing after the last row with a description"
+         " (or a packing list's total): they are not stored";
+}
+
 }  // namespace karv::csv

@@ -31,4 +31,7 @@ bool DataRows(std::string_view text, std::string_view header, size_t maxRows,
 bool DescriptionBytes(std::string_view field, size_t width, std::string& bytes,
                       std::string& reason);
 
+// The note for numbers in rows after lastRow, the last row the file keeps.
+std::string DroppedRowsNote(int lastRow);
+
 }  // namespace karv::csv

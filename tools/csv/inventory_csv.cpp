@@ -6,6 +6,7 @@
 #include "common/text/text.h"
 #include "invpack/inventory_file.h"
 #include "invpack/inventory_rules.h"
+#include "invpack/money.h"
 #include "invpack/numbers.h"
 #include "tools/csv/cp437_text.h"
 #include "tools/csv/numbers_text.h"
@@ -103,9 +104,7 @@ Import InventoryFromCsv(std::string_view csvText) {
     const InventoryEntry e = table.Get(n);
     if (e.Wholesale != 0 || e.MarkUp != 0 || e.Category != 0) {
       const int lastRow = stored > 0 ? rows[stored - 1].number : 1;
-      out.notes.push_back("the rows after row " + std::to_string(lastRow) +
-                          " have no description, and the file keeps no entry after the last "
-                          "one with a description: their numbers are not stored");
+      out.notes.push_back(DroppedRowsNote(lastRow));
       break;
     }
   }

@@ -1,4 +1,4 @@
-// karvcsv: the inventory and packing lists to and from CSV, for a spreadsheet.
+// karvcsv: the inventory and the packing lists to and from CSV, for a spreadsheet.
 //
 //   karvcsv export FILE [CSV]   FILE (INVNTORY.DAT or NAME.PKL) as CSV, to standard
 //                               output when no CSV is named
@@ -22,7 +22,9 @@
 
 #include "common/files/fileops.h"
 #include "invpack/inventory_file.h"
+#include "invpack/packing_file.h"
 #include "tools/csv/inventory_csv.h"
+#include "tools/csv/packlist_csv.h"
 
 namespace {
 
@@ -87,13 +89,15 @@ void PrintNotes(const std::string& name, const std::vector<std::string>& notes) 
 }
 
 int Export(const std::string& file, const std::string& out) {
-  if (IsPackingListName(file)) return Fail(file, "packing lists are not handled yet", 1);
+  const bool packingList = IsPackingListName(file);
   std::string bytes;
-  // Bytes past the entries are only counted: read a little more than the file holds.
-  if (int st = ReadInput(file, karv::kInventoryBytes, bytes); st != status::Ok)
+  // What lies past the records is only told of: a little more than they hold is read.
+  const size_t records = packingList ? karv::kPackingBytes : karv::kInventoryBytes;
+  if (int st = ReadInput(file, records, bytes); st != status::Ok)
     return Fail(file, status::Text(st), st);
   std::vector<std::string> notes;
-  const std::string text = csv::InventoryToCsv(bytes, notes);
+  const std::string text =
+      packingList ? csv::PackingListToCsv(bytes, notes) : csv::InventoryToCsv(bytes, notes);
   PrintNotes(file, notes);
   if (out.empty() || out == "-") {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
@@ -107,12 +111,12 @@ int Export(const std::string& file, const std::string& out) {
 }
 
 int Import(const std::string& in, const std::string& file) {
-  if (IsPackingListName(file)) return Fail(file, "packing lists are not handled yet", 1);
   std::string text;
   if (int st = ReadInput(in, kMaxCsvBytes, text); st != status::Ok)
     return Fail(in, status::Text(st), st);
   if (text.size() > kMaxCsvBytes) return Fail(in, "larger than 4 MiB: no such CSV", 1);
-  const csv::Import result = csv::InventoryFromCsv(text);
+  const csv::Import result =
+      IsPackingListName(file) ? csv::PackingListFromCsv(text) : csv::InventoryFromCsv(text);
   for (const auto& r : result.refused)
     std::fprintf(stderr, "karvcsv: %s row %d: %s\n", in.c_str(), r.row, r.reason.c_str());
   if (!result.refused.empty()) {

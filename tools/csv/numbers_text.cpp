@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 
 namespace karv::csv {
 namespace {
@@ -18,14 +17,6 @@ std::string_view Trimmed(std::string_view s) {
 }
 
 }  // namespace
-
-std::string CentsText(int32_t cents) {
-  const long long v = cents;
-  const long long a = std::llabs(v);
-  const std::string fraction = std::to_string(a % 100);
-  return (v < 0 ? "-" : "") + std::to_string(a / 100) + "." + (fraction.size() == 1 ? "0" : "") +
-         fraction;
-}
 
 std::string FloatText(float value) {
   char buffer[32];

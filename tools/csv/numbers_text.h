@@ -1,5 +1,6 @@
 // Numbers of the suite's files as CSV text and back. Exported numbers are exact
-// decimal text with "."; imported ones must be written the same way.
+// decimal text with "." (amounts through CentsText of invpack/money.h); imported ones
+// must be written the same way.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,8 +8,6 @@
 
 namespace karv::csv {
 
-// Hundredths as decimal text: 1250 is "12.50", -5 is "-0.05".
-std::string CentsText(int32_t cents);
 // A single-precision number as the shortest text that reads back as the same number.
 std::string FloatText(float value);
 // A whole number.
