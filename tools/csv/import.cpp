@@ -1,5 +1,6 @@
 #include "tools/csv/import.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "tools/csv/cp437_text.h"
@@ -65,10 +66,18 @@ bool DescriptionBytes(std::string_view field, size_t width, std::string& bytes,
   return true;
 }
 
-std::string DroppedRowsNote(int lastRow) {
-  return "the rows after row " + std::to_string(lastRow) +
-         " hold numbers, but the file keeps nothing after the last row with a description"
-         " (or a packing list's total): they are not stored";
+int RecordsToExport(size_t fileSize, size_t recordSize, int maxRecords, const char* what,
+                    std::vector<std::string>& notes) {
+  const size_t most = recordSize * static_cast<size_t>(maxRecords);
+  if (fileSize > most) {
+    notes.push_back("the bytes after " + std::string(what) + " " + std::to_string(maxRecords) +
+                    " are not exported: the suite does not read them");
+  } else if (fileSize % recordSize != 0) {
+    notes.push_back("the last " + std::string(what) + " has only " +
+                    std::to_string(fileSize % recordSize) + " of " + std::to_string(recordSize) +
+                    " bytes; it is exported as the suite reads it");
+  }
+  return static_cast<int>((std::min(fileSize, most) + recordSize - 1) / recordSize);
 }
 
 }  // namespace karv::csv

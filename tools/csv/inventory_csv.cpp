@@ -61,19 +61,10 @@ bool EntryOfRow(const Row& row, InventoryEntry& e, std::string& reason) {
 }  // namespace
 
 std::string InventoryToCsv(std::string_view fileBytes, std::vector<std::string>& notes) {
-  if (fileBytes.size() > kInventoryBytes) {
-    notes.push_back("the bytes after entry " + std::to_string(kInventoryEntries) +
-                    " are not exported: the suite does not read them");
-  } else if (fileBytes.size() % kInventoryRecordSize != 0) {
-    notes.push_back("the last entry has only " +
-                    std::to_string(fileBytes.size() % kInventoryRecordSize) + " of " +
-                    std::to_string(kInventoryRecordSize) +
-                    " bytes; it is exported as the suite reads it");
-  }
+  const int count =
+      RecordsToExport(fileBytes.size(), kInventoryRecordSize, kInventoryEntries, "entry", notes);
   InventoryTable table;
   ReadInventoryImage(fileBytes, table);
-  const size_t held = std::min(fileBytes.size(), kInventoryBytes);
-  const int count = static_cast<int>((held + kInventoryRecordSize - 1) / kInventoryRecordSize);
 
   std::string out = WriteRow({"description", "wholesale", "markup", "retail", "category"});
   for (int n = 1; n <= count; ++n) {
@@ -89,25 +80,12 @@ Import InventoryFromCsv(std::string_view csvText) {
   std::vector<Row> rows;
   if (!DataRows(csvText, kInventoryHeader, kInventoryEntries, rows, out.refused)) return out;
   InventoryTable table;
-  for (size_t k = 0; k < rows.size(); ++k) {
-    InventoryEntry e;
-    std::string reason;
-    if (EntryOfRow(rows[k], e, reason)) {
-      table.Set(static_cast<int>(k) + 1, e);
-    } else {
-      out.refused.push_back({rows[k].number, reason});
-    }
-  }
+  ReadRowsInto<InventoryEntry>(rows, table, EntryOfRow, out.refused);
   // Entries after the last description are not kept by the suite either.
-  const int stored = table.LastDescribed();
-  for (int n = stored + 1; n <= static_cast<int>(rows.size()); ++n) {
-    const InventoryEntry e = table.Get(n);
-    if (e.Wholesale != 0 || e.MarkUp != 0 || e.Category != 0) {
-      const int lastRow = stored > 0 ? rows[stored - 1].number : 1;
-      out.notes.push_back(DroppedRowsNote(lastRow));
-      break;
-    }
-  }
+  NoteDroppedRows(
+      rows, table, table.LastDescribed(),
+      [](const InventoryEntry& e) { return e.Wholesale != 0 || e.MarkUp != 0 || e.Category != 0; },
+      out.notes);
   out.bytes = InventoryImage(table);
   return out;
 }

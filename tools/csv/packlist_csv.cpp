@@ -60,18 +60,10 @@ bool LineOfRow(const Row& row, PackingLine& line, std::string& reason) {
 }  // namespace
 
 std::string PackingListToCsv(std::string_view fileBytes, std::vector<std::string>& notes) {
-  if (fileBytes.size() > kPackingBytes) {
-    notes.push_back("the bytes after line " + std::to_string(kPackingLines) +
-                    " are not exported: the suite does not read them");
-  } else if (fileBytes.size() % kPackingRecordSize != 0) {
-    notes.push_back(
-        "the last line has only " + std::to_string(fileBytes.size() % kPackingRecordSize) + " of " +
-        std::to_string(kPackingRecordSize) + " bytes; it is exported as the suite reads it");
-  }
+  const int count =
+      RecordsToExport(fileBytes.size(), kPackingRecordSize, kPackingLines, "line", notes);
   PackingList list;
   ReadPackingImage(fileBytes, list);
-  const size_t held = std::min(fileBytes.size(), kPackingBytes);
-  const int count = static_cast<int>((held + kPackingRecordSize - 1) / kPackingRecordSize);
 
   std::string out = WriteRow({"quantity", "description", "price", "total"});
   for (int n = 1; n <= count; ++n) {
@@ -87,24 +79,11 @@ Import PackingListFromCsv(std::string_view csvText) {
   std::vector<Row> rows;
   if (!DataRows(csvText, kPackingHeader, kPackingLines, rows, out.refused)) return out;
   PackingList list;
-  for (size_t k = 0; k < rows.size(); ++k) {
-    PackingLine line;
-    std::string reason;
-    if (LineOfRow(rows[k], line, reason)) {
-      list.Set(static_cast<int>(k) + 1, line);
-    } else {
-      out.refused.push_back({rows[k].number, reason});
-    }
-  }
+  ReadRowsInto<PackingLine>(rows, list, LineOfRow, out.refused);
   // Lines after the last one described or with a total are not kept by the suite.
-  const int kept = list.LastKept();
-  for (int n = kept + 1; n <= static_cast<int>(rows.size()); ++n) {
-    const PackingLine line = list.Get(n);
-    if (line.Quantity != 0 || line.Price != 0) {
-      out.notes.push_back(DroppedRowsNote(kept > 0 ? rows[kept - 1].number : 1));
-      break;
-    }
-  }
+  NoteDroppedRows(
+      rows, list, list.LastKept(),
+      [](const PackingLine& line) { return line.Quantity != 0 || line.Price != 0; }, out.notes);
   out.bytes = PackingImage(list);
   return out;
 }
