@@ -25,11 +25,12 @@ for field in "Package: karv" "Version: 2.0.0-1" "Section: misc" "Suggests: cups-
 done
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
 names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for dep in libc6 libstdc++6 libasound2; do
+for dep in libc6 libstdc++6 libasound2 libcairo2 fonts-dejavu-core; do
   grep -qxF "$dep" <<<"$names" || fail "Depends '$depends' lacks $dep"
 done
 
-programs=(./usr/bin/karv ./usr/bin/karvlzw ./usr/libexec/karv/CNFZMR20.EXE
+programs=(./usr/bin/karv ./usr/bin/karvlzw ./usr/bin/karvcsv ./usr/bin/karvpdf
+          ./usr/libexec/karv/CNFZMR20.EXE
           ./usr/libexec/karv/ZMR_2.EXE ./usr/libexec/karv/zmr-standin)
 for p in "${programs[@]}"; do
   grep -qxF "$p" <<<"$contents" || fail "the package lacks $p"

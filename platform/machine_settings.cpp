@@ -59,25 +59,33 @@ Check CheckPath(std::string_view what, std::string_view path) {
   return Good(!StaysInFolder(path));
 }
 
-// "file:PATH", "device:PATH", "command:PROGRAM ARGS...", "pdf:PATH" or a plain path.
+// The kinds of printer destination the ports know (print_destinations.cpp). A port
+// that writes a file may be set by anyone's file as long as the file stays in the
+// business folder; a device or a command needs the user's own file.
+struct PrinterKind {
+  std::string_view prefix;
+  bool writesPath;
+};
+constexpr PrinterKind kPrinterKinds[] = {
+    {"file:", true}, {"pdf:", true}, {"pdf-a4:", true}, {"device:", false}, {"command:", false},
+};
+
 Check CheckPrinter(std::string_view v) {
-  if (StartsWith(v, "command:")) {
-    if (TrimSpaces(v.substr(8)).empty()) return Bad("command: names no program");
+  for (const PrinterKind& kind : kPrinterKinds) {
+    if (!StartsWith(v, kind.prefix)) continue;
+    const std::string_view rest = v.substr(kind.prefix.size());
+    if (kind.writesPath) return CheckPath(kind.prefix, rest);
+    if (TrimSpaces(rest).empty()) return Bad(std::string(kind.prefix) + " names nothing");
     return Good(true);
   }
-  if (StartsWith(v, "device:")) {
-    if (v.size() == 7) return Bad("device: names no device");
-    return Good(true);
-  }
-  if (StartsWith(v, "file:")) return CheckPath("file:", v.substr(5));
-  if (StartsWith(v, "pdf:")) return CheckPath("pdf:", v.substr(4));
   // A word and a colon in front of a path is a kind misspelt, not a file name.
   const size_t colon = v.find(':');
   if (colon != std::string_view::npos && colon > 0 &&
-      std::all_of(v.begin(), v.begin() + colon,
-                  [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; })) {
+      std::all_of(v.begin(), v.begin() + colon, [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-';
+      })) {
     return Bad("unknown kind \"" + std::string(v.substr(0, colon + 1)) +
-               "\" (file:, device:, command: or pdf:)");
+               "\" (file:, device:, command:, pdf: or pdf-a4:)");
   }
   return CheckPath("the printer", v);
 }

@@ -13,8 +13,9 @@ e2e_setup install
 
 prefix="$priv/prefix"
 cmake --install "$KARV_BUILD" --prefix "$prefix" >"$priv/install.log"
-for f in bin/karv bin/karvlzw libexec/karv/CNFZMR20.EXE libexec/karv/ZMR_2.EXE \
-  libexec/karv/zmr-standin share/man/man1/karv.1.gz share/man/man5/karv.conf.5.gz; do
+for f in bin/karv bin/karvlzw bin/karvcsv bin/karvpdf libexec/karv/CNFZMR20.EXE \
+  libexec/karv/ZMR_2.EXE libexec/karv/zmr-standin share/man/man1/karv.1.gz \
+  share/man/man5/karv.conf.5.gz; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 
