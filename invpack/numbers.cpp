@@ -132,6 +132,10 @@ std::string FormatUsing(std::string_view picture, double value) {
   return p.prefix + "%" + sign + digits + tail;
 }
 
+std::string FormatInField(std::string_view picture, double value) {
+  return FormatUsing(picture, value).substr(0, picture.size());
+}
+
 std::string FormatAmount(std::string_view text, std::string_view picture,
                          std::string_view fractionSymbol) {
   std::string s = FormatUsing(picture, ValueOf(text));
