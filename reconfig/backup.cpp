@@ -132,8 +132,7 @@ After LocalRestore(Reconfig& rc) {
                    10, attr::Yellow);
   ShowText(rc, "CONTINUE? (Y/N): ", 16, 0, attr::White, 1);
   StatusBar(rc);
-  GetChoice(rc, kYesNoEnter);
-  if (rc.Answer != "Y") return After::Leave;
+  if (!GetYesNo(rc, kYesNoEnter)) return After::Leave;
 
   LocalRestoreTitle(rc);
   DrawBox(rc, 7, 15, 18, 65, attr::CyanFrame, attr::White);
@@ -191,11 +190,9 @@ After InsuranceBackup(Reconfig& rc) {
     ShowText(rc, "Insert 'Insurance Backup' Disk Into Drive " + drive + ":", 16, 0, attr::White);
   }
   ShowText(rc, "Ready To Make Backup Copy? (Y/N):", 17, 0, attr::White, 1);
-  GetChoice(rc, "YN");
+  const bool copy = GetYesNo(rc, "YN");
   if (ExitKeyLeaves(rc)) return After::Leave;
-  // Only a Y makes the copy, which replaces the backup on drive d: a cursor key is no
-  // answer.
-  if (rc.Answer != "Y") return After::Menu;
+  if (!copy) return After::Menu;
 
   CursorState& cursor = rc.console().Cursor();
   cursor.row = 20;
@@ -276,15 +273,15 @@ After InsuranceRestore(Reconfig& rc) {
                attr::White);
     }
     ShowText(rc, "Ready To Copy " + drive + ":DATA.BAK File? (Y/N): ", 17, 0, attr::White, 1);
-    GetChoice(rc, "YN");
+    const bool copy = GetYesNo(rc, "YN");
     if (ExitKeyLeaves(rc)) return After::Leave;
-    if (rc.Answer != "Y") return After::Menu;
+    if (!copy) return After::Menu;
     if (!DriveReady(rc, *d)) return After::Menu;
 
     ShowDirectory(rc, *d);
-    AskYesNoBox(rc, "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N): ", 15);
+    const bool there = ConfirmYesNoBox(rc, "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N): ", 15);
     if (ExitKeyLeaves(rc)) return After::Leave;
-    if (rc.Answer == "N") {
+    if (!there) {
       AskYesNoBox(rc, "INSTALL CORRECT DISK - Press 'ENTER' When Ready: ", 15);
       continue;
     }

@@ -100,7 +100,7 @@ TEST_F(BackupTest, ExitKeysLeave) {
       {"{F10}", lastkey::F10, std::string("\0D", 2)},
       {"B{F10}", lastkey::F10, std::string("\0D", 2)},  // at the drive question
       {"C{Esc}", lastkey::Esc, "\x1b"},
-      {"BA{F1}", lastkey::F1, std::string("\0;", 2)},  // at the ready question
+      {"BA{Esc}", lastkey::Esc, "\x1b"},  // at the ready question
   };
   for (const Case& c : cases) {
     FakeMachine m;
@@ -236,7 +236,7 @@ TEST_F(BackupTest, InsuranceBackupFailuresShowTheCopyFailure) {
 
 TEST_F(BackupTest, NoAtTheReadyQuestionGoesBackToTheMenu) {
   WriteFileBytes("DATA.FIL", data);
-  for (const char* keys : {"BAN", "BA{PgUp}", "CAN"}) {
+  for (const char* keys : {"BAN", "BA{PgUp}N", "CAN"}) {
     EXPECT_FALSE(Run(keys)) << keys;
     ExpectCentred(3, "BACKUP DATA FILES", attr::White);
   }
