@@ -108,6 +108,9 @@ CursorShape GetCursorShape(UiContext& ui);
 KeyPress ReadKey(UiContext& ui);  // a paste is refused here: only text fields take one
 KeyInput ReadKeyOrPaste(UiContext& ui);
 void FlushKeyboard(UiContext& ui);
+// The wait for a key after long work: keys typed meanwhile are dropped first, so that
+// none of them dismisses what the screen now says unseen.
+KeyPress ReadFreshKey(UiContext& ui);
 
 // --- Choice prompts ------------------------------------------------------------------
 

@@ -30,7 +30,7 @@ struct Question {
   const char* text;  // shown while it waits
   bool enterIsYes;
   const char* reach;     // keys up to the question
-  const char* afterYes;  // keys that end the screen after a yes
+  const char* afterYes;  // keys that end the screen after a yes ({Wait}: after the work)
   const char* afterNo;   // after N (Esc leaves at once or does the same)
   std::function<void(Reconfig&)> screen;
   std::function<bool(Reconfig&)> done;  // the data was replaced, deleted or erased
@@ -45,14 +45,15 @@ const Question kQuestions[] = {
      "", ResetToDefaults, [](Reconfig&) { return !fs::exists("ZMR.CNF"); }},
     {"erase", "DELETE CUSTOMER FILE - Are You Sure? (Y/N): ", false, "CC", "Q", "", EraseMenu,
      [](Reconfig& rc) { return rc.Settings[68] == "KILL CUSTOMERS"; }},
-    {"local restore", "CONTINUE? (Y/N): ", true, "A", "{Enter}", "", BackupMenu,
+    {"local restore", "CONTINUE? (Y/N): ", true, "A", "{Wait}{Enter}", "", BackupMenu,
      [](Reconfig&) { return DataFileRestored(); }},
-    {"insurance backup", "Ready To Make Backup Copy? (Y/N):", false, "BA", "{Enter}{Esc}", "{Esc}",
-     BackupMenu, [](Reconfig&) { return fs::exists("A/DATA.BAK"); }},
-    {"insurance restore", "Ready To Copy A:DATA.BAK File? (Y/N): ", false, "CA", "y{Enter}{Esc}",
-     "{Esc}", BackupMenu, [](Reconfig&) { return DataFileRestored(); }},
+    {"insurance backup", "Ready To Make Backup Copy? (Y/N):", false, "BA", "{Wait}{Enter}{Esc}",
+     "{Esc}", BackupMenu, [](Reconfig&) { return fs::exists("A/DATA.BAK"); }},
+    {"insurance restore", "Ready To Copy A:DATA.BAK File? (Y/N): ", false, "CA",
+     "y{Wait}{Enter}{Esc}", "{Esc}", BackupMenu, [](Reconfig&) { return DataFileRestored(); }},
     {"restore directory", "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N): ", true, "CAY",
-     "{Enter}{Esc}", "{Enter}{Esc}", BackupMenu, [](Reconfig&) { return DataFileRestored(); }},
+     "{Wait}{Enter}{Esc}", "{Enter}{Esc}", BackupMenu,
+     [](Reconfig&) { return DataFileRestored(); }},
 };
 
 class DataQuestions : public ::testing::Test {

@@ -175,7 +175,7 @@ TEST_F(MainMenu, CompressRequestIsUsedUpWithoutTheMenu) {
     FakeMachine m;
     WriteFileBytes("DATA.FIL", "records");
     WriteFileBytes("RUNWHAT.DAT", note);
-    m.console.Type("{Enter}");
+    m.console.Type("{Wait}{Enter}");  // typed once the report is shown
     RunReconfig(m.machine);
     EXPECT_FALSE(std::filesystem::exists("RUNWHAT.DAT")) << note;
     EXPECT_TRUE(std::filesystem::exists("DATA.BAK")) << note;
