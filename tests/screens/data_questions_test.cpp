@@ -14,6 +14,7 @@
 #include "reconfig/backup.h"
 #include "reconfig/erase_menu.h"
 #include "reconfig/reset_defaults.h"
+#include "reconfig/secondary_tax.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -54,6 +55,14 @@ const Question kQuestions[] = {
     {"restore directory", "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N): ", true, "CAY",
      "{Wait}{Enter}{Esc}", "{Enter}{Esc}", BackupMenu,
      [](Reconfig&) { return DataFileRestored(); }},
+    {"clear tax column", "CONFIRM: ReSet All Values In Column '1' To Zero? (Y/N):", true, "E{F5}",
+     "{Esc}", "{Esc}",
+     [](Reconfig& rc) {
+       rc.TaxCodes[0].rates[0] = 600;
+       rc.LastKey = lastkey::F5;  // straight to the menu
+       SecondaryTaxRoutine(rc);
+     },
+     [](Reconfig& rc) { return rc.TaxCodes[0].rates[0] == 0; }},
 };
 
 class DataQuestions : public ::testing::Test {
