@@ -10,6 +10,7 @@
 #include "invpack/numbers.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/key_scripts.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -186,28 +187,19 @@ TEST_F(Zmr2Editor, AltIAnsweredNKeepsTheTable) {
 // Insert and delete take only their answers: Y and Enter act, N and Esc do nothing, and
 // any other key beeps and is asked again.
 TEST_F(Zmr2Editor, InsertAndDeleteTakeOnlyTheirAnswers) {
-  struct Case {
-    const char* answer;
-    bool done;
-    size_t extraBeeps;
-  };
-  const Case cases[] = {
-      {"y", true, 0},        {"{Enter}", true, 0}, {"n", false, 0},          {"{Esc}", false, 0},
-      {"{Down}n", false, 1}, {"{PgDn}y", true, 1}, {"{F5}{F10}n", false, 2}, {"xy", true, 1},
-  };
   for (const char* key : {"{Alt+I}", "{Alt+D}"}) {
-    for (const Case& c : cases) {
+    for (const test::YesNoAnswer& c : test::kYesNoAnswers) {
       FakeMachine m;
       Zmr2 zz{m.machine};
       for (int n = 1; n <= kInventoryEntries; ++n) zz.Inventory.SetDescription(n, "ITEM");
       zz.Inventory.SetDescription(2, "SECOND");
-      m.console.Type(std::string("{Down}") + key + c.answer + "{Esc}");
+      m.console.Type(std::string("{Down}") + key + c.keys + "{Esc}");
       InventoryEditor(zz);
       const std::string second = TrimRight(zz.Inventory.Description(2));
       const bool inserted = second.empty(), deleted = second == "ITEM";
-      EXPECT_EQ(std::string(key) == "{Alt+I}" ? inserted : deleted, c.done) << key << c.answer;
-      EXPECT_EQ(inserted || deleted, c.done) << key << c.answer;
-      EXPECT_EQ(m.speaker.tones.size(), 1 + c.extraBeeps) << key << c.answer;
+      EXPECT_EQ(std::string(key) == "{Alt+I}" ? inserted : deleted, c.yes) << key << c.keys;
+      EXPECT_EQ(inserted || deleted, c.yes) << key << c.keys;
+      EXPECT_EQ(m.speaker.tones.size(), 1 + c.extraBeeps) << key << c.keys;
     }
   }
 }
@@ -429,23 +421,14 @@ TEST_F(Zmr2Menu, MenuScreen) {
 // The save question takes only its answers: Y and Enter save, N and Esc leave without
 // saving, and any other key beeps and is asked again.
 TEST_F(Zmr2Menu, SaveQuestionTakesOnlyItsAnswers) {
-  struct Case {
-    const char* answer;
-    bool saved;
-    size_t extraBeeps;
-  };
-  const Case cases[] = {
-      {"y", true, 0},        {"{Enter}", true, 0}, {"n", false, 0},         {"{Esc}", false, 0},
-      {"{Down}n", false, 1}, {"{PgDn}y", true, 1}, {"{F5}{F1}n", false, 2}, {"xy", true, 1},
-  };
-  for (const Case& c : cases) {
+  for (const test::YesNoAnswer& c : test::kYesNoAnswers) {
     std::filesystem::remove(kInventoryFile);
     fm.speaker.tones.clear();
-    con.Type(std::string("eWIDGET{Esc}q") + c.answer);
+    con.Type(std::string("eWIDGET{Esc}q") + c.keys);
     InventoryManager(z);
-    EXPECT_EQ(std::filesystem::exists(kInventoryFile), c.saved) << c.answer;
-    EXPECT_EQ(ShortBeeps(), 1 + c.extraBeeps) << c.answer;  // the question's own beep first
-    EXPECT_NE(con.Row(22).find("LOADING RECONFIGURE MODULE"), std::string::npos) << c.answer;
+    EXPECT_EQ(std::filesystem::exists(kInventoryFile), c.yes) << c.keys;
+    EXPECT_EQ(ShortBeeps(), 1 + c.extraBeeps) << c.keys;  // the question's own beep first
+    EXPECT_NE(con.Row(22).find("LOADING RECONFIGURE MODULE"), std::string::npos) << c.keys;
   }
   EXPECT_EQ(con.Text(22, CentreColumn(46), 7), "STANDBY");
   EXPECT_FALSE(con.Cursor().visible);
