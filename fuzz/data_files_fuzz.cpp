@@ -39,6 +39,15 @@ void InventoryRoundTrip(std::string_view bytes) {
   karv::ReadInventoryImage(karv::InventoryImage(first), second);
   const size_t kept = size_t(first.LastDescribed()) * karv::kInventoryRecordSize;
   if (std::memcmp(first.Bytes(), second.Bytes(), kept) != 0) std::abort();
+  // The retail price of whatever an entry holds, as the editor works it out.
+  for (int n = 1; n <= karv::kInventoryEntries; ++n) {
+    const karv::InventoryEntry e = first.Get(n);
+    const std::optional<int64_t> retail = karv::MarkedUp(e.Wholesale, e.MarkUp);
+    const double share = double(e.MarkUp) * e.Wholesale, binary = e.Wholesale + share;
+    if (!std::isfinite(e.MarkUp) && retail) std::abort();
+    // The mark-up's shortest decimal is within a part in 10^7 of the single.
+    if (retail && std::fabs(double(*retail) - binary) > 1 + std::fabs(share) * 1e-7) std::abort();
+  }
 }
 
 void PackingRoundTrip(std::string_view bytes) {

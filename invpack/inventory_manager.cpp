@@ -1,5 +1,7 @@
 // The inventory manager: its menu and the list editor.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/text/text.h"
@@ -16,7 +18,6 @@ constexpr char kBar = char(179);
 constexpr std::string_view kTitle = "INVENTORY MANAGER FOR KARV-PLUS(+)";
 constexpr int kPerPage = 15, kPages = 49, kFirstRow = 8, kLastRow = 22;
 constexpr int kAltI = -scan::AltI, kAltD = -scan::AltD;
-
 
 // --- The list editor -----------------------------------------------------------------
 
@@ -37,7 +38,7 @@ class Editor {
         case Step::MarkUp: step = EditMarkUp(); break;
         case Step::Retail: step = WorkOutRetail(); break;
         case Step::Category: step = EditCategory(); break;
-        case Step::Leave: return;
+        case Step::Leave: LeaveRow(); return;
       }
     }
   }
@@ -50,6 +51,8 @@ class Editor {
   int Page() const { return (e_ - 1) / kPerPage + 1; }
   int Top() const { return kPerPage * Page() - 14; }
   int Row() const { return e_ - Top() + kFirstRow; }
+  InventoryEntry Current() const { return z_.Inventory.Get(e_); }
+  void Store(const InventoryEntry& e) { z_.Inventory.Set(e_, e); }
 
   void DrawScreen() {
     ClearScreenBlue(z_);
@@ -65,6 +68,7 @@ class Editor {
         attr::BlackOnGrey);
   }
 
+  // Every value stays inside its field, whatever the file held.
   void DrawEntry(int n, int row) {
     const InventoryEntry e = z_.Inventory.Get(n);
     const std::string number = (std::to_string(n) + ":   ").substr(0, 4);
@@ -74,10 +78,11 @@ class Editor {
         attr::Grey);
     con_.Write(row, 10, TrimRight(e.Description), attr::Yellow);
     if (e.Wholesale > 0)
-      con_.Write(row, 43, FormatUsing("##,###.##", e.Wholesale / 100.0), attr::Yellow);
-    if (e.MarkUp > 0) con_.Write(row, 54, FormatUsing("#.##", e.MarkUp), attr::Yellow);
-    if (e.Retail > 0) con_.Write(row, 62, FormatUsing("##,###.##", e.Retail / 100.0), attr::Yellow);
-    if (e.Category > 0) con_.Write(row, 73, std::to_string(e.Category), attr::Yellow);
+      con_.Write(row, 43, FormatInField("##,###.##", e.Wholesale / 100.0), attr::Yellow);
+    if (e.MarkUp > 0) con_.Write(row, 54, FormatInField("#.##", e.MarkUp), attr::Yellow);
+    if (e.Retail > 0)
+      con_.Write(row, 62, FormatInField("##,###.##", e.Retail / 100.0), attr::Yellow);
+    if (e.Category > 0) con_.Write(row, 73, std::to_string(e.Category).substr(0, 2), attr::Yellow);
   }
 
   void DrawPage() {
@@ -93,7 +98,27 @@ class Editor {
     }
   }
 
+  // The entry as it was when its row was entered.
+  void EnterRow() {
+    enteredAt_ = e_;
+    entered_ = Current();
+  }
+
+  // A row is left with prices that agree: when its retail price cannot be worked out
+  // from its wholesale price and mark-up (it did not fit), the three are put back as
+  // they were when the row was entered.
+  void LeaveRow() {
+    if (RetailCents()) return;
+    InventoryEntry e = Current();
+    e.Wholesale = entered_.Wholesale;
+    e.MarkUp = entered_.MarkUp;
+    e.Retail = entered_.Retail;
+    Store(e);
+    DrawEntry(e_, Row());
+  }
+
   Step EditDescription(bool hint) {
+    if (enteredAt_ != e_) EnterRow();
     if (hint) ShowHint(true);
     std::string text = z_.Inventory.Description(e_);
     EditField(z_, text, kDescriptionWidth, Row(), 10, fieldclass::All, attr::Yellow);
@@ -103,17 +128,18 @@ class Editor {
     switch (key) {
       case kAltI:
         BeepShort(z_);
-        AskYesNo(z_, "INSERT LINE: ENTRY 735 WILL BE LOST: OK? (Y/N):", 6);
-        if (z_.WorkText != "N") {
+        if (ConfirmYesNo(z_, "INSERT LINE: ENTRY 735 WILL BE LOST: OK? (Y/N):", 6)) {
+          LeaveRow();
           z_.Inventory.Insert(e_);
+          EnterRow();
           DrawPage();
         }
         return Step::Description;
       case kAltD:
         BeepShort(z_);
-        AskYesNo(z_, "DELETE CURRENT LINE ENTRY? (Y/N):", 6);
-        if (z_.WorkText != "N") {
+        if (ConfirmYesNo(z_, "DELETE CURRENT LINE ENTRY? (Y/N):", 6)) {
           z_.Inventory.Delete(e_);
+          EnterRow();
           DrawPage();
         }
         return Step::Description;
@@ -123,12 +149,14 @@ class Editor {
         if (Page() < 2) {
           BeepShort(z_);
         } else {
+          LeaveRow();
           e_ -= kPerPage;
           DrawPage();
         }
         return Step::Description;
       case lastkey::PgDn:
         if (Page() < kPages) {
+          LeaveRow();
           e_ += kPerPage;
           DrawPage();
         } else {
@@ -142,42 +170,57 @@ class Editor {
   void MoveUp() {
     if (e_ == 1) {
       BeepShort(z_);
-    } else if (Row() > kFirstRow) {
-      --e_;
-    } else {
-      --e_;
-      DrawPage();
+      return;
     }
+    LeaveRow();
+    const bool topRow = Row() == kFirstRow;
+    --e_;
+    if (topRow) DrawPage();
   }
 
   void MoveDown() {
-    if (Row() < kLastRow) {
-      ++e_;
-    } else if (Page() < kPages) {
-      ++e_;
-      DrawPage();
-    } else {
+    if (Row() == kLastRow && Page() == kPages) {
+      BeepShort(z_);
+      return;
+    }
+    LeaveRow();
+    const bool lastRow = Row() == kLastRow;
+    ++e_;
+    if (lastRow) DrawPage();
+  }
+
+  // The value of a typed amount or mark-up: "12,50" is 12.50, as in the packing lists.
+  static double TypedValue(std::string text) {
+    std::replace(text.begin(), text.end(), ',', '.');
+    return ValueOf(text);
+  }
+
+  // Edits a number field until what was typed is in range, or until it is left as it
+  // was shown, which keeps the stored value whatever it is (the limits are for what the
+  // user types). Returns the typed value, or nothing for the unchanged field.
+  template <typename Accepts>
+  std::optional<double> EditNumber(const std::string& shown, int length, int col, int classes,
+                                   Accepts accepts) {
+    std::string text = shown;
+    for (;;) {
+      EditField(z_, text, length, Row(), col, classes, attr::Yellow);
+      if (text == shown) return std::nullopt;
+      const double value = TypedValue(text);
+      if (accepts(value)) return value;
       BeepShort(z_);
     }
   }
 
   Step EditWholesale() {
-    const int row = Row();
-    InventoryEntry e = z_.Inventory.Get(e_);
-    std::string text = e.Wholesale == 0 ? "" : FormatUsing("#####.##", e.Wholesale / 100.0);
-    double value = 0;
-    for (;;) {
-      if (text.size() > 8) text.resize(8);
-      con_.Write(row, 43, " ", attr::White);
-      EditField(z_, text, 8, row, 44, fieldclass::Numbers, attr::Yellow);
-      value = ValueOf(text);
-      if (WholesaleAccepted(value)) break;
-      BeepShort(z_);
-    }
-    text = FormatUsing("#####.##", value);
-    con_.Write(row, 43, FormatUsing("##,###.##", ValueOf(text)), attr::Yellow);
-    e.Wholesale = ToCents(text);
-    z_.Inventory.Set(e_, e);
+    InventoryEntry e = Current();
+    const std::string shown =
+        e.Wholesale == 0 ? "" : FormatInField("#####.##", e.Wholesale / 100.0);
+    con_.Write(Row(), 43, " ", attr::White);
+    const std::optional<double> typed =
+        EditNumber(shown, 8, 44, fieldclass::Numbers, WholesaleAccepted);
+    if (typed) e.Wholesale = ToCents(FormatUsing("#####.##", *typed));
+    con_.Write(Row(), 43, FormatInField("##,###.##", e.Wholesale / 100.0), attr::Yellow);
+    Store(e);
     const int key = z_.LastKey;
     if (key == lastkey::Up) {
       RefreshRetail();
@@ -191,20 +234,13 @@ class Editor {
   }
 
   Step EditMarkUp() {
-    const int row = Row();
-    InventoryEntry e = z_.Inventory.Get(e_);
-    std::string text = e.MarkUp == 0 ? "" : NumberText(e.MarkUp);
-    double value = 0;
-    for (;;) {
-      if (text.size() > 4) text.resize(4);
-      EditField(z_, text, 4, row, 54, fieldclass::Numbers, attr::Yellow);
-      value = ValueOf(text);
-      if (MarkUpAccepted(value)) break;
-      BeepShort(z_);
-    }
-    con_.Write(row, 54, FormatUsing("#.##", value), attr::Yellow);
-    e.MarkUp = StoredMarkUp(value);
-    z_.Inventory.Set(e_, e);
+    InventoryEntry e = Current();
+    const std::string shown = e.MarkUp == 0 ? "" : NumberText(e.MarkUp).substr(0, 4);
+    const std::optional<double> typed =
+        EditNumber(shown, 4, 54, fieldclass::Numbers, MarkUpAccepted);
+    if (typed) e.MarkUp = StoredMarkUp(*typed);
+    con_.Write(Row(), 54, FormatInField("#.##", e.MarkUp), attr::Yellow);
+    Store(e);
     const int key = z_.LastKey;
     if (key == lastkey::Up) return Step::Wholesale;
     if (LeavesField(key)) {
@@ -214,51 +250,42 @@ class Editor {
     return Step::Retail;
   }
 
-  // The retail price of the current entry in "#####.##", from its wholesale price and
-  // mark-up; longer than 9 characters when it does not fit.
-  std::string RetailText() const {
-    const InventoryEntry e = z_.Inventory.Get(e_);
-    return karv::RetailText(e.Wholesale, e.MarkUp);
+  std::optional<int64_t> RetailCents() const {
+    const InventoryEntry e = Current();
+    return karv::RetailCents(e.Wholesale, e.MarkUp);
   }
 
-  void StoreRetail(const std::string& text) {
-    con_.Write(Row(), 62, FormatUsing("##,###.##", ValueOf(text)), attr::Yellow);
-    InventoryEntry e = z_.Inventory.Get(e_);
-    e.Retail = ToCents(text);
-    z_.Inventory.Set(e_, e);
+  void StoreRetail(int64_t cents) {
+    con_.Write(Row(), 62, FormatUsing("##,###.##", cents / 100.0), attr::Yellow);
+    InventoryEntry e = Current();
+    e.Retail = static_cast<int32_t>(cents);
+    Store(e);
   }
 
   // Leaving the price fields early keeps the retail price in step with them.
   void RefreshRetail() {
-    const std::string text = RetailText();
-    if (text.size() <= 9) StoreRetail(text);
+    if (const std::optional<int64_t> r = RetailCents()) StoreRetail(*r);
   }
 
   Step WorkOutRetail() {
-    const std::string text = RetailText();
-    if (text.size() > 9) {
+    const std::optional<int64_t> r = RetailCents();
+    if (!r) {
       BeepShort(z_);
       AskYesNo(z_, "CALCULATED RETAIL VALUE IS TOO LONG FOR FIELD LENGTH:", 23);
       return Step::MarkUp;
     }
-    StoreRetail(text);
+    StoreRetail(*r);
     return Step::Category;
   }
 
   Step EditCategory() {
     const int row = Row();
-    InventoryEntry e = z_.Inventory.Get(e_);
-    std::string text = e.Category == 0 ? "" : std::to_string(e.Category);
-    double value = 0;
-    for (;;) {
-      if (text.size() > 2) text.resize(2);
-      EditField(z_, text, 2, row, 73, fieldclass::Digits, attr::Yellow);
-      value = ValueOf(text);
-      if (value <= kCategoryLimit) break;
-      BeepShort(z_);
-    }
-    e.Category = static_cast<int16_t>(std::lround(value));
-    z_.Inventory.Set(e_, e);
+    InventoryEntry e = Current();
+    const std::string shown = e.Category == 0 ? "" : std::to_string(e.Category).substr(0, 2);
+    const std::optional<double> typed =
+        EditNumber(shown, 2, 73, fieldclass::Digits, [](double v) { return v <= kCategoryLimit; });
+    if (typed) e.Category = static_cast<int16_t>(std::lround(*typed));
+    Store(e);
     const int key = z_.LastKey;
     if (key == lastkey::Up) return Step::MarkUp;
     if (LeavesField(key)) return Step::Leave;
@@ -266,15 +293,16 @@ class Editor {
       BeepShort(z_);
       return Step::Description;
     }
-    const bool lastRow = row == kLastRow;
     ++e_;
-    if (lastRow) DrawPage();
+    if (row == kLastRow) DrawPage();
     return Step::Description;
   }
 
   Zmr2& z_;
   Console& con_;
   int e_ = 1;
+  int enteredAt_ = 0;  // the entry whose row entered_ was taken on
+  InventoryEntry entered_;
 };
 
 // --- The menu ------------------------------------------------------------------------
@@ -312,8 +340,8 @@ void PrintMenuItem(Zmr2& z) {
 // False when the save failed and the user is back at the menu with the table kept.
 bool Quit(Zmr2& z) {
   BeepShort(z);
-  AskYesNo(z, " SAVE ENTRIES TO THE INVENTORY FILE? (Y/N): ", 22);
-  if (z.WorkText == "Y") {
+  // Y and Enter save; N and Esc leave without saving; other keys are no answer.
+  if (ConfirmYesNo(z, " SAVE ENTRIES TO THE INVENTORY FILE? (Y/N): ", 22)) {
     DrawBox(z, 21, 25, 23, 54, attr::RedFrame, attr::White);
     ShowText(z, "SAVING INVENTORY DATA: ", 22, 0, attr::Blinking, 1);
     if (SaveInventory(z.Inventory) != 0) {

@@ -55,14 +55,13 @@ void PrintInventory(Zmr2& z) {
 
 void SortInventory(Zmr2& z) {
   ShowText(z, " SORTING INVENTORY LIST ", 22, 0, attr::Blinking);
-  InventoryTable& t = z.Inventory;
-  // Empty entries sort last under a description of code 127.
-  const std::string marker = "\x7f" + std::string(kDescriptionWidth - 1, ' ');
-  for (int n = 1; n <= kInventoryEntries; ++n)
-    if (TrimRight(t.Description(n)).empty()) t.SetDescription(n, marker);
-  SortRecords(t.Bytes(), kInventoryRecordSize, 1, kDescriptionWidth, kInventoryEntries);
-  for (int n = 1; n <= kInventoryEntries; ++n)
-    if (TrimRight(t.Description(n)) == "\x7f") t.SetDescription(n, "");
+  // Empty entries go behind the described ones whatever bytes those begin with (a
+  // marker of code 127 would sort before Über or £); the described entries sort by
+  // their whole descriptions, a description of code 127 among them.
+  uint8_t* entries = z.Inventory.Bytes();
+  const int described =
+      MoveBlankRecordsLast(entries, kInventoryRecordSize, 1, kDescriptionWidth, kInventoryEntries);
+  SortRecords(entries, kInventoryRecordSize, 1, kDescriptionWidth, described);
   BeepDone(z);
   AskYesNo(z, " FILE HAS BEEN SORTED: ", 22);
 }

@@ -1,5 +1,6 @@
 #include "invpack/inventory_rules.h"
 
+#include "invpack/money.h"
 #include "invpack/numbers.h"
 
 namespace karv {
@@ -16,9 +17,10 @@ float StoredMarkUp(double value) {
   return static_cast<float>(ValueOf(FormatUsing("#.##", value)));
 }
 
-std::string RetailText(int32_t wholesale, float markUp) {
-  const double price = wholesale / 100.0;
-  return FormatUsing("#####.##", static_cast<double>(markUp) * price + price);
+std::optional<int64_t> RetailCents(int32_t wholesale, float markUp) {
+  const std::optional<int64_t> r = MarkedUp(wholesale, markUp);
+  if (!r || !FitsPicture("#####.##", *r / 100.0)) return std::nullopt;
+  return r;
 }
 
 }  // namespace karv

@@ -3,8 +3,7 @@
 // (the CSV import) follow these, so that both write the same bytes.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <string_view>
+#include <optional>
 
 namespace karv {
 
@@ -19,8 +18,8 @@ bool MarkUpAccepted(double value);     // at most 9.99 and shown by "#.##"
 // The mark-up factor as the editor stores it: the value shown in "#.##".
 float StoredMarkUp(double value);
 
-// The retail price in "#####.##" from the wholesale price (hundredths) and the
-// mark-up; longer than 9 characters when it does not fit the field.
-std::string RetailText(int32_t wholesale, float markUp);
+// The retail price in hundredths, wholesale × (1 + mark-up) in exact decimal, when it
+// fits the field's "#####.##" (-9999.99 to 99999.99); nothing when it does not.
+std::optional<int64_t> RetailCents(int32_t wholesale, float markUp);
 
 }  // namespace karv

@@ -42,34 +42,58 @@ Decimal ShortestDecimal(float value) {
   return d;
 }
 
+// cents x (whole + factor), whole being 0 or 1, in exact decimal and rounded half away
+// from zero. |cents x factor| is split into a whole number of hundredths and a rest
+// over a power of ten, so that nothing is rounded before the whole part is added.
+std::optional<int64_t> ExactProduct(int64_t cents, float factor, int whole) {
+  if (!std::isfinite(factor)) return std::nullopt;
+  using Signed = __int128;
+  constexpr Signed kMax = std::numeric_limits<int64_t>::max();
+  constexpr Signed kMin = std::numeric_limits<int64_t>::min();
+  const Signed base = Signed(cents) * whole;
+  Signed result = base;
+  if (factor != 0 && cents != 0) {
+    const Decimal d = ShortestDecimal(factor);
+    const bool negative = d.negative != (cents < 0);
+    const Wide magnitude = cents < 0 ? Wide(-(cents + 1)) + 1 : Wide(cents);
+    // At most 9 digits times at most 2^63: below 10^28, well inside 128 bits.
+    Wide product = Wide(d.digits) * magnitude, rest = 0, divisor = 1;
+    if (d.exponent >= 0) {
+      constexpr Wide kBeyond = Wide(1) << 100;  // no whole part brings it back into range
+      for (int i = 0; i < d.exponent; ++i) {
+        product *= 10;
+        if (product > kBeyond) return std::nullopt;
+      }
+    } else if (d.exponent < -38) {
+      product = 0;  // below 10^28 / 10^39: it moves no amount across a half cent
+    } else {
+      for (int i = 0; i < -d.exponent; ++i) divisor *= 10;
+      rest = product % divisor;
+      product /= divisor;
+    }
+    // result + rest / divisor, taken towards the sign of the product's share
+    result = negative ? base - Signed(product) : base + Signed(product);
+    if (rest != 0) {
+      const bool halfOrMore = rest * 2 >= divisor, moreThanHalf = rest * 2 > divisor;
+      if (!negative) {
+        result += result >= 0 ? halfOrMore : moreThanHalf;
+      } else {
+        result -= result <= 0 ? halfOrMore : moreThanHalf;
+      }
+    }
+  }
+  if (result > kMax || result < kMin) return std::nullopt;
+  return static_cast<int64_t>(result);
+}
+
 }  // namespace
 
 std::optional<int64_t> TimesSingle(int64_t cents, float factor) {
-  if (!std::isfinite(factor)) return std::nullopt;
-  if (factor == 0 || cents == 0) return 0;
-  const Decimal d = ShortestDecimal(factor);
-  const bool negative = d.negative != (cents < 0);
-  const Wide magnitude = cents < 0 ? Wide(-(cents + 1)) + 1 : Wide(cents);
-  constexpr Wide kLimit = Wide(std::numeric_limits<int64_t>::max());
-  // At most 9 digits times at most 2^63: below 10^28, well inside 128 bits.
-  Wide product = Wide(d.digits) * magnitude;
-  if (d.exponent >= 0) {
-    for (int i = 0; i < d.exponent; ++i) {
-      product *= 10;
-      if (product > kLimit) return std::nullopt;
-    }
-  } else if (d.exponent < -38) {
-    product = 0;  // below 10^28 / 10^39: far under half a cent
-  } else {
-    Wide divisor = 1;
-    for (int i = 0; i < -d.exponent; ++i) divisor *= 10;
-    const Wide remainder = product % divisor;
-    product /= divisor;
-    if (remainder * 2 >= divisor) ++product;  // halves away from zero
-  }
-  if (product > kLimit) return std::nullopt;
-  const int64_t result = static_cast<int64_t>(product);
-  return negative ? -result : result;
+  return ExactProduct(cents, factor, 0);
+}
+
+std::optional<int64_t> MarkedUp(int64_t cents, float markUp) {
+  return ExactProduct(cents, markUp, 1);
 }
 
 std::string CentsText(int64_t cents) {

@@ -12,6 +12,9 @@ namespace karv {
 // above a half goes up, a negative half goes down). Nothing when the factor is not
 // finite (NaN, infinity) or the product does not fit 64 bits.
 std::optional<int64_t> TimesSingle(int64_t cents, float factor);
+// cents x (1 + markUp), the retail price of a wholesale price, worked out and rounded
+// in one step like TimesSingle (so 1.15 at .5 is 1.73, 0.05 at -.7 is 0.02).
+std::optional<int64_t> MarkedUp(int64_t cents, float markUp);
 
 // Hundredths as a plain number text with two decimals: 123456 is "1234.56", -5 is
 // "-0.05", 0 is "0.00". ValueOf and ToCents read it back unchanged.

@@ -136,6 +136,10 @@ bool FitsPicture(std::string_view picture, double value) {
   return FormatUsing(picture, value).size() <= picture.size();
 }
 
+std::string FormatInField(std::string_view picture, double value) {
+  return FormatUsing(picture, value).substr(0, picture.size());
+}
+
 std::string FormatAmount(std::string_view text, std::string_view picture,
                          std::string_view fractionSymbol) {
   std::string s = FormatUsing(picture, ValueOf(text));

@@ -28,6 +28,10 @@ std::string FormatUsing(std::string_view picture, double value);
 // refuse it like one out of range.
 bool FitsPicture(std::string_view picture, double value);
 
+// FormatUsing cut to the width of the picture: a value that does not fit (one from a
+// foreign or damaged file) shows its "%" and what the field holds, never more.
+std::string FormatInField(std::string_view picture, double value);
+
 // FormatUsing of the value of the text; with a fraction symbol other than "." the
 // separators swap (1,234.50 becomes 1.234,50).
 std::string FormatAmount(std::string_view text, std::string_view picture,

@@ -82,7 +82,7 @@ int RunZmr2(Zmr2& z) {
     AskModuleName(z);
   }
 
-  const std::string module = UpperAscii(z.ModuleName);
+  const std::string module = RequestOf(z.ModuleName);
   if (module != kPackListModule && module != kInventoryModule) {
     z.console().TextAttr = attr::Grey;
     z.console().Clear(attr::Grey);

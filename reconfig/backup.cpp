@@ -37,7 +37,7 @@ After CopyFailure(Reconfig& rc) {
   DrawBox(rc, 22, 19, 24, 61, attr::RedFrame, attr::BlackOnGrey);
   ShowText(rc, " COPY FAILURE - UNABLE TO COPY FILE: ", 23, 0, attr::BlinkingOnRed, 1);
   DeleteFile(kBackupTemp);
-  ReadKey(rc);
+  ReadFreshKey(rc);
   return After::Menu;
 }
 
@@ -132,8 +132,7 @@ After LocalRestore(Reconfig& rc) {
                    10, attr::Yellow);
   ShowText(rc, "CONTINUE? (Y/N): ", 16, 0, attr::White, 1);
   StatusBar(rc);
-  GetChoice(rc, kYesNoEnter);
-  if (rc.Answer != "Y") return After::Leave;
+  if (!GetYesNo(rc, kYesNoEnter)) return After::Leave;
 
   LocalRestoreTitle(rc);
   DrawBox(rc, 7, 15, 18, 65, attr::CyanFrame, attr::White);
@@ -156,7 +155,7 @@ After LocalRestore(Reconfig& rc) {
     }
   }
   ShowText(rc, "Press 'ENTER' To Continue...", 16, 0, attr::Yellow, 1);
-  ReadKey(rc);
+  ReadFreshKey(rc);
   return After::Leave;
 }
 
@@ -191,11 +190,9 @@ After InsuranceBackup(Reconfig& rc) {
     ShowText(rc, "Insert 'Insurance Backup' Disk Into Drive " + drive + ":", 16, 0, attr::White);
   }
   ShowText(rc, "Ready To Make Backup Copy? (Y/N):", 17, 0, attr::White, 1);
-  GetChoice(rc, "YN");
+  const bool copy = GetYesNo(rc, "YN");
   if (ExitKeyLeaves(rc)) return After::Leave;
-  // Only a Y makes the copy, which replaces the backup on drive d: a cursor key is no
-  // answer.
-  if (rc.Answer != "Y") return After::Menu;
+  if (!copy) return After::Menu;
 
   CursorState& cursor = rc.console().Cursor();
   cursor.row = 20;
@@ -219,7 +216,7 @@ After InsuranceBackup(Reconfig& rc) {
   ShowText(rc, "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", 15, 0, attr::White);
   ShowText(rc, "Press Any Key To Continue...", 17, 0, attr::White, 1);
   BeepDone(rc);
-  ReadKey(rc);
+  ReadFreshKey(rc);
   return After::Menu;
 }
 
@@ -276,15 +273,15 @@ After InsuranceRestore(Reconfig& rc) {
                attr::White);
     }
     ShowText(rc, "Ready To Copy " + drive + ":DATA.BAK File? (Y/N): ", 17, 0, attr::White, 1);
-    GetChoice(rc, "YN");
+    const bool copy = GetYesNo(rc, "YN");
     if (ExitKeyLeaves(rc)) return After::Leave;
-    if (rc.Answer != "Y") return After::Menu;
+    if (!copy) return After::Menu;
     if (!DriveReady(rc, *d)) return After::Menu;
 
     ShowDirectory(rc, *d);
-    AskYesNoBox(rc, "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N): ", 15);
+    const bool there = ConfirmYesNoBox(rc, "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N): ", 15);
     if (ExitKeyLeaves(rc)) return After::Leave;
-    if (rc.Answer == "N") {
+    if (!there) {
       AskYesNoBox(rc, "INSTALL CORRECT DISK - Press 'ENTER' When Ready: ", 15);
       continue;
     }
@@ -306,7 +303,7 @@ After InsuranceRestore(Reconfig& rc) {
     ShowText(rc, "BACKUP COMPLETE -- NO ERRORS DETECTED", 17, 0, attr::White);
     ShowText(rc, "Press Any Key To Continue...", 18, 0, attr::White, 1);
     BeepDone(rc);
-    ReadKey(rc);
+    ReadFreshKey(rc);
     return After::Menu;
   }
 }
@@ -323,6 +320,7 @@ void CompressFailure(Reconfig& rc) {
   ShowText(rc, "Probable Cause - Not Enough Disk Space", 13, 0, attr::Yellow);
   ShowText(rc, "Use The 'BACKUP' Routine In The ReConfigure Program", 15, 0, attr::White);
   ShowText(rc, "To Make 'Insurance Backups' To Disks In Another Drive.  ", 16, 0, attr::White);
+  FlushKeyboard(rc);  // keys typed while it worked answer nothing
   PressAnyKeyBox(rc, 19);
 }
 
@@ -368,7 +366,7 @@ void CompressMode(Reconfig& rc) {
   const int width = static_cast<int>(rc.Answer.size());
   ShowText(rc, rc.Answer, 21, width <= 78 ? 0 : 1, attr::BlackOnGrey);
   ShowText(rc, "Press Any Key To Exit Program: ", 16, 0, attr::BlackOnGrey, 1);
-  ReadKey(rc);
+  ReadFreshKey(rc);
   for (int row = 18; row <= 24; ++row) FastPrint(rc, std::string(80, ' '), row, 1, attr::Grey);
   CursorState& cursor = rc.console().Cursor();
   cursor.row = 19;

@@ -77,8 +77,7 @@ void EraseMenu(Reconfig& rc) {
     ShowText(rc, " Once Erased - Gone Forever ", 18, 0, attr::BlinkingOnRed);
     ShowText(rc, "DELETE " + RecordsName(choice) + " - Are You Sure? (Y/N): ", 20, 0, attr::White,
              1);
-    GetChoice(rc, "YN");
-    if (rc.Answer != "Y") return;
+    if (!GetYesNo(rc, "YN")) return;  // N and Esc: no new order
     ShowText(rc, std::string(40, ' '), 20, 0, attr::White);
     if (choice == "A") {
       rc.Settings[kCustomerOrderEntry] = kKillCustomers;

@@ -185,7 +185,7 @@ Next Select(Reconfig& rc, const std::string& choice) {
 int RunReconfig(Machine& machine) {
   Reconfig rc(machine);
   if (auto request = TakeHandOverRequest()) {
-    if (UpperAscii(TrimRight(*request)) == kCompressRequest) {
+    if (RequestOf(*request) == kCompressRequest) {
       RunCompressRequest(rc);
       return 0;
     }

@@ -62,6 +62,14 @@ const std::array<NumericField, 5> kFields{{
 }};
 // clang-format on
 
+// The stored value as its field shows it: without trailing blanks (the copies without
+// leading ones too) and never longer than the field, whatever ZMR.CNF held.
+std::string Shown(const Reconfig& rc, const NumericField& f) {
+  const std::string& value = rc.Settings[f.entry];
+  const std::string text = f.entry == 17 ? TrimBlanks(value) : TrimRight(value);
+  return text.substr(0, static_cast<size_t>(f.width));
+}
+
 void ClearHintRow(Reconfig& rc) {
   FastPrint(rc, std::string(75, ' '), kHintRow, 3, attr::GreyOnBlue);
 }
@@ -80,11 +88,7 @@ void DrawScreen(Reconfig& rc) {
   ShowText(rc, "Enter Money Symbol ($ \x9c \x9f \x9d) ...........:   -", 14, 16, attr::Yellow);
   ShowText(rc, "Money Fraction Symbol (Comma/Decimal) ..:   -", 16, 16, attr::Yellow);
 
-  ShowText(rc, TrimRight(rc.Settings[12]), 8, kValueCol, attr::White);
-  ShowText(rc, TrimRight(rc.Settings[13]), 10, kValueCol, attr::White);
-  ShowText(rc, TrimBlanks(rc.Settings[17]), 12, kValueCol, attr::White);
-  ShowText(rc, TrimRight(rc.Settings[64]), 14, kValueCol, attr::White);
-  ShowText(rc, TrimRight(rc.Settings[65]), 16, kValueCol, attr::White);
+  for (const NumericField& f : kFields) ShowText(rc, Shown(rc, f), f.row, kValueCol, attr::White);
 }
 
 // Edits one field and stores its corrected value.
@@ -93,11 +97,14 @@ void EditNumericField(Reconfig& rc, const NumericField& f, bool clearHint) {
   ShowText(rc, f.hint, kHintRow, 0, attr::GreyOnBlue);
 
   std::string value(TrimRight(rc.Settings[f.entry]));
+  const std::string shown = value.substr(0, static_cast<size_t>(f.width));
   InputField(rc, value, f.width, f.row, kValueCol, f.mask, false, attr::White);
+  // A value longer than its field, left as it was shown, is corrected as it is stored.
+  if (value == shown) value = TrimRight(rc.Settings[f.entry]);
   std::string& entry = rc.Settings[f.entry];
   entry = f.correct(TrimBlanks(value));
   if (f.wipeFirst) FastPrint(rc, "-------", f.row, kValueCol, attr::Yellow);
-  FastPrint(rc, entry, f.row, kValueCol, attr::White);
+  FastPrint(rc, entry.substr(0, static_cast<size_t>(f.width)), f.row, kValueCol, attr::White);
 }
 
 }  // namespace

@@ -9,8 +9,9 @@ namespace karv {
 
 void ResetToDefaults(Reconfig& rc) {
   BeepShort(rc);
-  AskYesNoBox(rc, "Resets EVERYTHING To The Original Default Settings. Continue? (Y/N):", 9);
-  if (rc.Answer != "Y") return;
+  if (!ConfirmYesNoBox(rc,
+                       "Resets EVERYTHING To The Original Default Settings. Continue? (Y/N):", 9))
+    return;
   std::error_code ec;
   std::filesystem::remove(kSettingsFile, ec);  // a missing file is no error
   BeepDone(rc);

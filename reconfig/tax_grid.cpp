@@ -156,11 +156,11 @@ class Grid {
   // Only the table changes: code 1's copy in the settings stays as it was.
   void ClearCurrentColumn() {
     BeepShort(rc_);
-    AskYesNoBox(rc_,
-                "CONFIRM: ReSet All Values In Column '" + std::to_string(currentCode_) +
-                    "' To Zero? (Y/N):",
-                3);
-    if (rc_.Answer != "Y") return;
+    if (!ConfirmYesNoBox(rc_,
+                         "CONFIRM: ReSet All Values In Column '" + std::to_string(currentCode_) +
+                             "' To Zero? (Y/N):",
+                         3))
+      return;
     CurrentRecord().name.fill(' ');
     CurrentRecord().rates.fill(0);
     DrawTaxPage();

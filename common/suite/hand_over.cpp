@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/text/dos_lines.h"
+#include "common/text/text.h"
 
 namespace karv {
 
@@ -15,6 +16,10 @@ auto SettingLines(Note& note) {
                     &note.FractionSymbol};
 }
 }  // namespace
+
+std::string RequestOf(std::string_view line) {
+  return UpperAscii(TrimRight(line));
+}
 
 HandOverNote HandOverFor(std::string_view module) {
   HandOverNote note;

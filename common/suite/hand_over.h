@@ -23,6 +23,11 @@ struct HandOverNote {
   std::optional<std::string> DateFormat, ClockFormat, CurrencySymbol, FractionSymbol;
 };
 
+// Line 1 as every program compares it: upper-cased, without trailing blanks. Another
+// DOS-era program may pad the line with blanks, end it with a lone CR or close the file
+// with ^Z right after it; "INVENTORY" is recognised all the same.
+std::string RequestOf(std::string_view line);
+
 // A note of line 1 alone, such as the main program's request.
 HandOverNote HandOverFor(std::string_view module);
 // The note that starts ZMR_2 with a module: the module and entries 62 to 65.

@@ -64,4 +64,9 @@ void FlushKeyboard(UiContext& ui) {
   ui.console().FlushKeyboard();
 }
 
+KeyPress ReadFreshKey(UiContext& ui) {
+  FlushKeyboard(ui);
+  return ReadKey(ui);
+}
+
 }  // namespace karv

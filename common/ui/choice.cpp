@@ -1,4 +1,6 @@
 // Single-key answers: GetChoice and the yes/no question box.
+#include <utility>
+
 #include "common/ui/ui.h"
 
 namespace karv {
@@ -47,21 +49,48 @@ void GetChoice(UiContext& ui, std::string_view allowed) {
   }
 }
 
-int AskYesNoBox(UiContext& ui, std::string_view question, int row, int col) {
+bool GetYesNo(UiContext& ui, std::string_view allowed) {
+  for (;;) {
+    GetChoice(ui, allowed);
+    if (ui.LastKey == 0) return ui.Answer == "Y";
+    if (ui.LastKey == lastkey::Esc) return false;
+    BeepShort(ui);  // F1, F5, F10 or a cursor key: no answer
+  }
+}
+
+namespace {
+
+// The red question box: returns what it covers and the question's column.
+std::pair<SavedRect, int> ShowQuestionBox(UiContext& ui, std::string_view question, int row,
+                                          int col) {
   const std::string padded = " " + std::string(question) + " ";
   const int n = static_cast<int>(padded.size());
   if (col == 0) col = CentreColumn(n);  // 40 - n / 2, halves to even
   const int right = col + n;
-  const SavedRect saved = SaveScreenRect(ui, row - 1, col - 2, row + 1, right + 3);
+  SavedRect saved = SaveScreenRect(ui, row - 1, col - 2, row + 1, right + 3);
   DrawBox(ui, row - 1, col - 2, row + 1, right + 3, attr::RedFrame, attr::White);
   ShowText(ui, padded, row, col, attr::White);
   CursorState& cursor = ui.console().Cursor();
   cursor.row = row;
   cursor.col = right;
   cursor.visible = true;
+  return {std::move(saved), col};
+}
+
+}  // namespace
+
+int AskYesNoBox(UiContext& ui, std::string_view question, int row, int col) {
+  const auto [saved, used] = ShowQuestionBox(ui, question, row, col);
   GetChoice(ui, kYesNoEnter);
   RestoreScreenRect(ui, saved);
-  return col;
+  return used;
+}
+
+bool ConfirmYesNoBox(UiContext& ui, std::string_view question, int row, int col) {
+  const auto [saved, used] = ShowQuestionBox(ui, question, row, col);
+  const bool yes = GetYesNo(ui, kYesNoEnter);
+  RestoreScreenRect(ui, saved);
+  return yes;
 }
 
 }  // namespace karv

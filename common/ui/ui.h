@@ -108,6 +108,9 @@ CursorShape GetCursorShape(UiContext& ui);
 KeyPress ReadKey(UiContext& ui);  // a paste is refused here: only text fields take one
 KeyInput ReadKeyOrPaste(UiContext& ui);
 void FlushKeyboard(UiContext& ui);
+// The wait for a key after long work: keys typed meanwhile are dropped first, so that
+// none of them dismisses what the screen now says unseen.
+KeyPress ReadFreshKey(UiContext& ui);
 
 // --- Choice prompts ------------------------------------------------------------------
 
@@ -118,6 +121,14 @@ extern const std::string kYesNoEnter;  // "YN" plus the Enter character
 // A red question box at the row (column 0: centred); answered by GetChoice with "YN"
 // plus Enter; the screen under the box is put back. Returns the column used.
 int AskYesNoBox(UiContext& ui, std::string_view question, int row, int col = 0);
+
+// For a question whose answer saves, replaces, deletes or erases data: only its answers
+// end it. GetChoice over allowed ("YN", or kYesNoEnter where Enter counts as Y) until
+// Y, N or Esc; any other exit key beeps and is asked again. True for Y; after Esc,
+// LastKey is -27, so that a screen may still leave on it.
+bool GetYesNo(UiContext& ui, std::string_view allowed);
+// The box of AskYesNoBox answered through GetYesNo (Enter counts as Y).
+bool ConfirmYesNoBox(UiContext& ui, std::string_view question, int row, int col = 0);
 
 // --- Single-line field input ---------------------------------------------------------
 

@@ -100,7 +100,7 @@ TEST_F(BackupTest, ExitKeysLeave) {
       {"{F10}", lastkey::F10, std::string("\0D", 2)},
       {"B{F10}", lastkey::F10, std::string("\0D", 2)},  // at the drive question
       {"C{Esc}", lastkey::Esc, "\x1b"},
-      {"BA{F1}", lastkey::F1, std::string("\0;", 2)},  // at the ready question
+      {"BA{Esc}", lastkey::Esc, "\x1b"},  // at the ready question
   };
   for (const Case& c : cases) {
     FakeMachine m;
@@ -123,7 +123,7 @@ TEST_F(BackupTest, LocalRestoreReplacesDataFile) {
                 attr::Yellow);
   ExpectCentred(16, "CONTINUE? (Y/N): ", attr::White);
 
-  EXPECT_TRUE(Run("A{Enter}x"));  // Enter counts as Y; x is the key after the report
+  EXPECT_TRUE(Run("A{Enter}{Wait}x"));  // Enter counts as Y; x is typed after the report
   ExpectCentred(9, "Copy & DeCompress DATA.BAK To DATA.FIL", attr::White);
   ExpectCentred(10, "Successful Backup", attr::Yellow);
   ExpectCentred(16, "Press 'ENTER' To Continue...", attr::Yellow);
@@ -137,7 +137,7 @@ TEST_F(BackupTest, LocalRestoreLeavesDataFileOnNoMissingOrDamaged) {
   EXPECT_TRUE(Run("AN"));
   EXPECT_FALSE(OnScreen("Copy & DeCompress"));
 
-  EXPECT_TRUE(Run("AYx"));
+  EXPECT_TRUE(Run("AY{Wait}x"));
   ExpectCentred(9, " MISSING FILE - DATA.BAK ", attr::White);
   ExpectCentred(10, "UNABLE TO BACKUP DATA.FIL", attr::White);
   EXPECT_TRUE(Contains(fm.speaker.tones, kError));
@@ -145,7 +145,7 @@ TEST_F(BackupTest, LocalRestoreLeavesDataFileOnNoMissingOrDamaged) {
   const std::string stream = CompressBytes(data);
   WriteFileBytes("DATA.BAK", stream.substr(0, stream.size() - 20));
   fm.speaker.tones.clear();
-  EXPECT_TRUE(Run("{PgUp}Yx"));  // a cursor key at the menu also starts the local restore
+  EXPECT_TRUE(Run("{PgUp}Y{Wait}x"));  // a cursor key at the menu also starts the local restore
   ExpectCentred(10, "ERROR: UNABLE TO COMPLETE BACKUP", attr::BlinkingOnRed);
   EXPECT_TRUE(Contains(fm.speaker.tones, kError));
   EXPECT_EQ(ReadFileBytes("DATA.FIL"), "old records");
@@ -163,7 +163,7 @@ TEST_F(BackupTest, InsuranceBackupToDriveA) {
   ExpectCentred(17, "Ready To Make Backup Copy? (Y/N):", attr::White);
   EXPECT_TRUE(Contains(fm.speaker.tones, kShort));
 
-  EXPECT_FALSE(Run("BAYx"));  // x after the report; then the menu again
+  EXPECT_FALSE(Run("BAY{Wait}x"));  // x after the report; then the menu again
   ExpectCentred(3, "BACKUP DATA FILES", attr::White);
   EXPECT_TRUE(ReadFileBytes("A/DATA.BAK") == CompressBytes(data));
   EXPECT_FALSE(fs::exists("DATA.TMP"));
@@ -228,7 +228,7 @@ TEST_F(BackupTest, InsuranceBackupFailuresShowTheCopyFailure) {
     ExpectCentred(23, " COPY FAILURE - UNABLE TO COPY FILE: ", attr::BlinkingOnRed);
     EXPECT_FALSE(OnScreen("COMPLETED SUCCESSFUL BACKUP"));
     EXPECT_FALSE(fs::exists("DATA.TMP")) << keys;
-    EXPECT_FALSE(Run(keys + "x"));  // the key, then the menu
+    EXPECT_FALSE(Run(keys + "{Wait}x"));  // the key, then the menu
     ExpectCentred(3, "BACKUP DATA FILES", attr::White);
   }
   EXPECT_FALSE(fs::exists("A/DATA.BAK"));
@@ -236,7 +236,7 @@ TEST_F(BackupTest, InsuranceBackupFailuresShowTheCopyFailure) {
 
 TEST_F(BackupTest, NoAtTheReadyQuestionGoesBackToTheMenu) {
   WriteFileBytes("DATA.FIL", data);
-  for (const char* keys : {"BAN", "BA{PgUp}", "CAN"}) {
+  for (const char* keys : {"BAN", "BA{PgUp}N", "CAN"}) {
     EXPECT_FALSE(Run(keys)) << keys;
     ExpectCentred(3, "BACKUP DATA FILES", attr::White);
   }
@@ -275,7 +275,7 @@ TEST_F(BackupTest, InsuranceRestoreFromDriveA) {
   EXPECT_TRUE(ReadFileBytes("A/DATA.BAK") == CompressBytes(data));
   EXPECT_TRUE(Contains(fm.speaker.tones, kDone));
   WriteFileBytes("DATA.FIL", "old records");
-  EXPECT_FALSE(Run("CAYYx"));
+  EXPECT_FALSE(Run("CAYY{Wait}x"));
   ExpectCentred(3, "BACKUP DATA FILES", attr::White);
   EXPECT_TRUE(ReadFileBytes("DATA.FIL") == data);
 }
@@ -314,6 +314,28 @@ TEST_F(BackupTest, LongDirectoryPausesPerScreenful) {
   EXPECT_FALSE(OnScreen("hidden"));
 }
 
+// Keys typed while a flow compresses, copies or expands are dropped before its report
+// waits for a key: the report stays until a key is typed after it.
+TEST_F(BackupTest, KeysTypedDuringTheWorkLeaveTheReportUp) {
+  const struct {
+    const char* keys;
+    const char* report;
+  } cases[] = {
+      {"AYx{Esc}", "Successful Backup"},
+      {"BAYx{Esc}", "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL"},
+      {"BEYx{Esc}", "COPY FAILURE - UNABLE TO COPY FILE:"},
+      {"CAYYx{Esc}", "BACKUP COMPLETE -- NO ERRORS DETECTED"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes("DATA.FIL", data);
+    WriteFileBytes("DATA.BAK", CompressBytes(data));
+    WriteFileBytes("A/DATA.BAK", CompressBytes(data));
+    fm.drives.roots['E'] = "/proc";  // nothing can be copied there
+    EXPECT_FALSE(Run(c.keys)) << c.keys;
+    EXPECT_TRUE(OnScreen(c.report)) << c.keys << "\n" << fm.console.Dump();
+  }
+}
+
 class CompressModeTest : public ::testing::Test {
  protected:
   test::TempDir dir;
@@ -342,7 +364,7 @@ TEST_F(CompressModeTest, ReportsTheThreeSizes) {
   EXPECT_EQ(c.Attr(16, CentreColumn(31)), attr::BlackOnGrey);
   EXPECT_EQ(fm.speaker.tones, kDone);
 
-  fm.console.Type("x");
+  fm.console.Type("{Wait}x");
   CompressMode(rc);
   for (int row = 18; row <= 24; ++row) {
     EXPECT_EQ(c.Row(row), std::string(80, ' '));
@@ -355,7 +377,7 @@ TEST_F(CompressModeTest, ReportsTheThreeSizes) {
 
 TEST_F(CompressModeTest, EmptyDataFileSavesANegativeNumber) {
   WriteFileBytes("DATA.FIL", "");
-  fm.console.Type("x");
+  fm.console.Type("{Wait}x");
   CompressMode(rc);
   EXPECT_EQ(fs::file_size("DATA.BAK"), 4u);
   EXPECT_EQ(rc.Answer, "DATA.FIL = 0     DATA.BAK = 4     SAVINGS =-4 Bytes");
@@ -378,9 +400,19 @@ TEST_F(CompressModeTest, FailureKeepsTheOldBackup) {
   EXPECT_EQ(c.Text(19, CentreColumn(30), 30), " Press Any Key To Continue....");
   EXPECT_EQ(fm.speaker.tones, kError);
   EXPECT_EQ(ReadFileBytes("DATA.BAK"), "the last good backup");
-  fm.console.Type("x");
+  fm.console.Type("{Wait}x");
   CompressMode(rc);
   EXPECT_EQ(fm.console.KeysLeft(), 0u);
+}
+
+TEST_F(CompressModeTest, KeysTypedDuringTheWorkLeaveTheReportUp) {
+  fm.console.Type("x");
+  EXPECT_THROW(CompressMode(rc), KeysExhausted);  // no DATA.FIL
+  EXPECT_EQ(fm.console.Text(7, CentreColumn(17), 17), "BACKUP FILE ERROR");
+  WriteFileBytes("DATA.FIL", Records(100));
+  fm.console.Type("x");
+  EXPECT_THROW(CompressMode(rc), KeysExhausted);
+  EXPECT_EQ(fm.console.Text(16, CentreColumn(31), 31), "Press Any Key To Exit Program: ");
 }
 
 }  // namespace

@@ -171,11 +171,18 @@ TEST_F(MainMenu, ResetThenLaunchWritesDefaults) {
 }
 
 TEST_F(MainMenu, CompressRequestIsUsedUpWithoutTheMenu) {
-  WriteFileBytes("RUNWHAT.DAT", "compress file  \r\n");
-  EXPECT_TRUE(Run("{Enter}"));
-  EXPECT_FALSE(std::filesystem::exists("RUNWHAT.DAT"));
-  EXPECT_EQ(con.Row(2).find("RECONFIGURE PROGRAM"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists("ZMR.CNF"));
+  for (const char* note : {"compress file  \r\n", "COMPRESS FILE\x1a", "COMPRESS FILE\r"}) {
+    FakeMachine m;
+    WriteFileBytes("DATA.FIL", "records");
+    WriteFileBytes("RUNWHAT.DAT", note);
+    m.console.Type("{Wait}{Enter}");  // typed once the report is shown
+    RunReconfig(m.machine);
+    EXPECT_FALSE(std::filesystem::exists("RUNWHAT.DAT")) << note;
+    EXPECT_TRUE(std::filesystem::exists("DATA.BAK")) << note;
+    std::filesystem::remove("DATA.BAK");
+    EXPECT_EQ(m.console.Row(2).find("RECONFIGURE PROGRAM"), std::string::npos) << note;
+    EXPECT_FALSE(std::filesystem::exists("ZMR.CNF"));
+  }
 }
 
 TEST_F(MainMenu, OtherHandOverRequestsAreDeletedAndTheMenuShown) {

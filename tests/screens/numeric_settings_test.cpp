@@ -80,6 +80,48 @@ TEST_F(NumericSettingsTest, StartingNumberIsWipedBeforeTheCorrectedValue) {
   EXPECT_EQ(rc.LastKey, lastkey::F10);
 }
 
+// Values longer than their fields (a foreign or damaged ZMR.CNF) are shown cut to the
+// field: every cell beside the five fields is the one of an ordinary screen, before
+// and after Enter through them. Left unchanged, a value is corrected as stored.
+TEST_F(NumericSettingsTest, OverLongValuesStayInsideTheirFields) {
+  S(12) = "123456789";
+  S(13) = "4000000089";
+  S(17) = "12";
+  S(64) = "EUR";
+  S(65) = ",,";
+  // The screen of default values after the same keys, beside the five fields.
+  auto besideTheFields = [&](const std::string& keys) {
+    FakeMachine plain;
+    Reconfig ordinary{plain.machine};
+    PutDefaults(ordinary.Settings);
+    plain.console.Type(keys);
+    EXPECT_THROW(NumericSettings(ordinary), KeysExhausted);
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int col = 1; col <= kScreenCols; ++col) {
+        const bool field =
+            row >= 8 && row <= 16 && row % 2 == 0 && col >= 60 && col < 60 + (row <= 10 ? 7 : 1);
+        if (field) continue;
+        ASSERT_EQ(fm.console.At(row, col).ch, plain.console.At(row, col).ch)
+            << keys << " " << row << "," << col;
+      }
+  };
+  fm.console.Type("");
+  EXPECT_THROW(NumericSettings(rc), KeysExhausted);
+  besideTheFields("");
+  EXPECT_EQ(fm.console.Text(8, 60, 9), "1234567  ");
+  EXPECT_EQ(fm.console.Text(14, 60, 3), "E  ");
+
+  fm.console.Type(Enters(5));
+  EXPECT_THROW(NumericSettings(rc), KeysExhausted);
+  besideTheFields(Enters(5));
+  EXPECT_EQ(S(12), "9000000");  // 123456789, above the limit
+  EXPECT_EQ(S(13), "9000000");
+  EXPECT_EQ(S(17), "12");
+  EXPECT_EQ(S(64), "EUR");  // kept as stored
+  EXPECT_EQ(S(65), ".");
+  EXPECT_EQ(fm.console.Text(12, 60, 2), "1 ");
+}
+
 TEST_F(NumericSettingsTest, Layout) {
   S(17) = " 2 ";
   S(64) = "\x9c";

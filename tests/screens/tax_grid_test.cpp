@@ -355,7 +355,7 @@ TEST_F(TaxGridTest, F5ClearsTheColumnOnlyWhenConfirmed) {
     bool cleared;
   };
   for (const Case& c :
-       {Case{"{Enter}", true}, Case{"y", true}, Case{"n", false}, Case{"{F10}", false}}) {
+       {Case{"{Enter}", true}, Case{"y", true}, Case{"n", false}, Case{"{F10}n", false}}) {
     SCOPED_TRACE(c.answer);
     Session s;
     const std::string name = "Home      ";

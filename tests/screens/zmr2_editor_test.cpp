@@ -4,11 +4,13 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "common/text/text.h"
 #include "invpack/numbers.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/key_scripts.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -182,14 +184,24 @@ TEST_F(Zmr2Editor, AltIAnsweredNKeepsTheTable) {
   EXPECT_EQ(z.Inventory.Get(735).Wholesale, 735);
 }
 
-TEST_F(Zmr2Editor, AltDAnsweredEscDeletes) {
-  Fill();
-  ASSERT_TRUE(Edit("{Down}{Alt+D}{Esc}{Esc}"));
-  EXPECT_EQ(z.Inventory.Get(2).Wholesale, 3);
-  EXPECT_EQ(z.Inventory.Get(734).Wholesale, 735);
-  EXPECT_EQ(z.Inventory.Get(735).Wholesale, 0);
-  ASSERT_TRUE(Edit("{Alt+D}n{Esc}"));
-  EXPECT_EQ(z.Inventory.Get(1).Wholesale, 1);
+// Insert and delete take only their answers: Y and Enter act, N and Esc do nothing, and
+// any other key beeps and is asked again.
+TEST_F(Zmr2Editor, InsertAndDeleteTakeOnlyTheirAnswers) {
+  for (const char* key : {"{Alt+I}", "{Alt+D}"}) {
+    for (const test::YesNoAnswer& c : test::kYesNoAnswers) {
+      FakeMachine m;
+      Zmr2 zz{m.machine};
+      for (int n = 1; n <= kInventoryEntries; ++n) zz.Inventory.SetDescription(n, "ITEM");
+      zz.Inventory.SetDescription(2, "SECOND");
+      m.console.Type(std::string("{Down}") + key + c.keys + "{Esc}");
+      InventoryEditor(zz);
+      const std::string second = TrimRight(zz.Inventory.Description(2));
+      const bool inserted = second.empty(), deleted = second == "ITEM";
+      EXPECT_EQ(std::string(key) == "{Alt+I}" ? inserted : deleted, c.yes) << key << c.keys;
+      EXPECT_EQ(inserted || deleted, c.yes) << key << c.keys;
+      EXPECT_EQ(m.speaker.tones.size(), 1 + c.extraBeeps) << key << c.keys;
+    }
+  }
 }
 
 TEST_F(Zmr2Editor, PageMovement) {
@@ -237,27 +249,156 @@ TEST_F(Zmr2Editor, LastEntryStaysAfterItsFields) {
   EXPECT_EQ(TrimRight(z.Inventory.Description(735)), "LAST");
 }
 
-TEST_F(Zmr2Editor, AnyBytesAreShownWithoutFailing) {
+// Values from a foreign or damaged file stay inside their fields: the screen outside
+// the five fields of the row is the screen of an empty row, cell for cell.
+TEST_F(Zmr2Editor, ForeignValuesAreShownCutToTheirFields) {
+  FakeMachine blank;
+  Zmr2 plain{blank.machine};
+  blank.console.Type("");
+  EXPECT_THROW(InventoryEditor(plain), KeysExhausted);
+
   InventoryEntry e;
   e.Description = std::string("\0\r\n\x1b\xff", 5) + std::string(25, 'Z');
-  e.Wholesale = std::numeric_limits<int32_t>::max();
-  e.MarkUp = std::numeric_limits<float>::infinity();
-  e.Retail = std::numeric_limits<int32_t>::min();
+  e.Wholesale = std::numeric_limits<int32_t>::max();  // 21,474,836.47
+  e.MarkUp = 1e30f;
+  e.Retail = std::numeric_limits<int32_t>::max();
   e.Category = std::numeric_limits<int16_t>::max();
   z.Inventory.Set(1, e);
-  e.MarkUp = std::nanf("");
+  e.MarkUp = std::numeric_limits<float>::infinity();
   z.Inventory.Set(2, e);
+  e.MarkUp = std::nanf("");
+  e.Wholesale = 99999999;  // 999,999.99
+  z.Inventory.Set(3, e);
   ASSERT_FALSE(Edit(""));
-  EXPECT_EQ(con.Text(8, 43, 11), "%21,474,836");
-  EXPECT_EQ(con.Text(8, 54, 4), "%INF");
-  EXPECT_EQ(con.Text(9, 54, 4), ".47-");  // a mark-up that is not a number is not shown
-  // Such an entry can be typed back into shape.
-  ASSERT_TRUE(Edit("{Enter}{Enter}{Home}{CtrlEnd}1{Enter}{Backspace}{Backspace}{Enter}{Esc}"));
-  const InventoryEntry back = z.Inventory.Get(1);
-  EXPECT_EQ(back.Wholesale, 0);
-  EXPECT_EQ(back.MarkUp, 1.0f);
-  EXPECT_EQ(back.Retail, 0);
-  EXPECT_EQ(back.Category, 0);
+
+  auto inField = [](int row, int col) {
+    if (row < 8 || row > 10) return false;
+    return (col >= 10 && col < 40) || (col >= 43 && col < 52) || (col >= 54 && col < 58) ||
+           (col >= 62 && col < 71) || (col >= 73 && col < 75);
+  };
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int col = 1; col <= kScreenCols; ++col)
+      if (!inField(row, col)) {
+        ASSERT_EQ(con.At(row, col).ch, blank.console.At(row, col).ch) << row << "," << col;
+        ASSERT_EQ(con.Attr(row, col), blank.console.Attr(row, col)) << row << "," << col;
+      }
+  EXPECT_EQ(con.Text(8, 43, 9), "%21,474,8");
+  EXPECT_EQ(con.Text(8, 54, 4), "%100");
+  EXPECT_EQ(con.Text(8, 62, 9), "%21,474,8");
+  EXPECT_EQ(con.Text(8, 73, 2), "32");
+  EXPECT_EQ(con.Text(9, 54, 4), "%INF");
+  EXPECT_EQ(con.Text(10, 43, 9), "%999,999.");
+  EXPECT_EQ(con.Text(10, 54, 4), "----");  // a mark-up that is not a number is not shown
+}
+
+// Fields left as they were shown keep what the file held, whatever key leaves them;
+// the limits are for what is typed.
+TEST_F(Zmr2Editor, UnchangedForeignValuesAreKept) {
+  InventoryEntry e;
+  e.Description = "FOREIGN" + std::string(23, ' ');
+  e.Wholesale = std::numeric_limits<int32_t>::max();
+  e.MarkUp = 1e30f;
+  e.Retail = 1234;
+  e.Category = 99;
+  z.Inventory.Set(1, e);
+  auto same = [&](const char* keys) {
+    const InventoryEntry b = z.Inventory.Get(1);
+    EXPECT_EQ(b.Wholesale, e.Wholesale) << keys;
+    EXPECT_EQ(b.MarkUp, e.MarkUp) << keys;
+    EXPECT_EQ(b.Retail, e.Retail) << keys;
+    EXPECT_EQ(b.Category, e.Category) << keys;
+  };
+  // Enter through the wholesale price, Esc out of the mark-up.
+  ASSERT_TRUE(Edit("{Enter}{Enter}{Esc}"));
+  same("{Enter}{Enter}{Esc}");
+  EXPECT_EQ(ShortBeeps(), 0u);
+  // Enter through both: the retail price does not fit and the mark-up comes back.
+  ASSERT_FALSE(Edit("{Enter}{Enter}{Enter}"));
+  EXPECT_NE(con.Row(23).find("CALCULATED RETAIL VALUE IS TOO LONG FOR FIELD LENGTH:"),
+            std::string::npos);
+  ASSERT_TRUE(Edit("y{F10}"));
+  same("{Enter}{Enter}{Enter}y{F10}");
+  // An unchanged category of 99 passes; typing 99 is refused.
+  e.Wholesale = 100;
+  e.MarkUp = 0;
+  e.Retail = 100;
+  z.Inventory.Set(1, e);
+  ASSERT_TRUE(Edit("{Enter}{Enter}{Enter}{Enter}{Up}{Up}{Esc}"));
+  same("category passed");
+  fm.speaker.tones.clear();
+  ASSERT_FALSE(Edit("{Enter}{Enter}{Enter}{Backspace}{Backspace}11{Enter}"));
+  EXPECT_EQ(ShortBeeps(), 1u);
+}
+
+// After the retail price did not fit, leaving the row by any key puts back the wholesale
+// price and mark-up it had when it was entered, so that the three always agree.
+TEST_F(Zmr2Editor, LeavingARowWhoseRetailDidNotFitPutsItsPricesBack) {
+  for (const char* leave :
+       {"{Esc}", "{F1}", "{Up}{Up}{Down}{Esc}", "{Up}{Up}{PgDn}{Esc}", "{Up}{Up}{Alt+I}y{Esc}"}) {
+    FakeMachine m;
+    Zmr2 zz{m.machine};
+    InventoryEntry e;
+    e.Description = "ROW" + std::string(27, ' ');
+    e.Wholesale = 1000;
+    e.MarkUp = 0.5f;
+    e.Retail = 1500;
+    zz.Inventory.Set(1, e);
+    m.console.Type(std::string("{Enter}{Home}{CtrlEnd}66666.67{Enter}{Enter}y") + leave);
+    InventoryEditor(zz);
+    const InventoryEntry& b =
+        zz.Inventory.Get(TrimRight(zz.Inventory.Description(1)).empty() ? 2 : 1);
+    EXPECT_EQ(b.Wholesale, 1000) << leave;
+    EXPECT_EQ(b.MarkUp, 0.5f) << leave;
+    EXPECT_EQ(b.Retail, 1500) << leave;
+  }
+  // Mended in the row, the new prices stay.
+  ASSERT_TRUE(
+      Edit("{Enter}66666.67{Enter}.5{Enter}y{Up}{Home}{CtrlEnd}66666.66{Enter}{Enter}{Esc}"));
+  EXPECT_EQ(z.Inventory.Get(1).Wholesale, 6666666);
+  EXPECT_EQ(z.Inventory.Get(1).Retail, 9999999);
+}
+
+// Retail prices in exact decimal, halves away from zero, through the editor.
+TEST_F(Zmr2Editor, RetailPricesInExactDecimal) {
+  struct Case {
+    const char* wholesale;
+    const char* markUp;
+    const char* fraction;
+    int32_t wholesaleCents;
+    std::optional<int32_t> retail;  // cents; nothing: it does not fit
+    const char* shown;              // the retail column
+  };
+  const Case cases[] = {
+      {"1.15", ".5", ".", 115, 173, "     1.73"},     // 1.725
+      {"0.05", ".7", ".", 5, 9, "     0.09"},         // 0.085
+      {"0.01", ".5", ".", 1, 2, "     0.02"},         // 0.015
+      {"0.03", ".5", ".", 3, 5, "     0.05"},         // 0.045
+      {"-1.15", ".5", ".", -115, -173, "    -1.73"},  // a negative half goes down
+      {"0.05", "-.7", ".", 5, 2, "     0.02"},        // 0.015: a negative mark-up
+      {"-9999.99", "", ".", -999999, -999999, "-9,999.99"},
+      {"99999.99", "", ".", 9999999, 9999999, "99,999.99"},
+      {"66666.66", ".5", ".", 6666666, 9999999, "99,999.99"},
+      {"66666.67", ".5", ".", 6666667, std::nullopt, ""},  // 100000.005
+      {"99999.99", ".01", ".", 9999999, std::nullopt, ""},
+      {"12,50", ",5", ",", 1250, 1875, "    18.75"},  // "," as the fraction
+      {"12,50", ".5", ".", 1250, 1875, "    18.75"},
+  };
+  for (const Case& c : cases) {
+    FakeMachine m;
+    Zmr2 zz{m.machine};
+    zz.FractionSymbol = c.fraction;
+    m.console.Type(std::string("X{Enter}") + c.wholesale + "{Enter}" + c.markUp + "{Enter}");
+    EXPECT_THROW(InventoryEditor(zz), KeysExhausted);
+    const InventoryEntry e = zz.Inventory.Get(1);
+    EXPECT_EQ(e.Wholesale, c.wholesaleCents) << c.wholesale << " at " << c.markUp;
+    if (!c.retail) {
+      EXPECT_NE(m.console.Row(23).find("TOO LONG FOR FIELD LENGTH"), std::string::npos);
+      EXPECT_EQ(e.Retail, 0) << c.wholesale << " at " << c.markUp;
+    } else {
+      EXPECT_EQ(e.Retail, *c.retail) << c.wholesale << " at " << c.markUp;
+      EXPECT_EQ(m.console.Text(8, 62, 9), c.shown) << c.wholesale << " at " << c.markUp;
+    }
+  }
 }
 
 // --- The menu ------------------------------------------------------------------------
@@ -277,13 +418,24 @@ TEST_F(Zmr2Menu, MenuScreen) {
   EXPECT_EQ(ShortBeeps(), 1u);  // x is not a selection
 }
 
-TEST_F(Zmr2Menu, SaveQuestionWithEscLeavesWithoutSaving) {
-  con.Type("eWIDGET{Esc}q{Esc}");
-  InventoryManager(z);
-  EXPECT_FALSE(std::filesystem::exists(kInventoryFile));
-  EXPECT_NE(con.Row(22).find("LOADING RECONFIGURE MODULE"), std::string::npos);
+// The save question takes only its answers: Y and Enter save, N and Esc leave without
+// saving, and any other key beeps and is asked again.
+TEST_F(Zmr2Menu, SaveQuestionTakesOnlyItsAnswers) {
+  for (const test::YesNoAnswer& c : test::kYesNoAnswers) {
+    std::filesystem::remove(kInventoryFile);
+    fm.speaker.tones.clear();
+    con.Type(std::string("eWIDGET{Esc}q") + c.keys);
+    InventoryManager(z);
+    EXPECT_EQ(std::filesystem::exists(kInventoryFile), c.yes) << c.keys;
+    EXPECT_EQ(ShortBeeps(), 1 + c.extraBeeps) << c.keys;  // the question's own beep first
+    EXPECT_NE(con.Row(22).find("LOADING RECONFIGURE MODULE"), std::string::npos) << c.keys;
+  }
   EXPECT_EQ(con.Text(22, CentreColumn(46), 7), "STANDBY");
   EXPECT_FALSE(con.Cursor().visible);
+  // A key that is no answer leaves the question up.
+  con.Type("q{Down}");
+  EXPECT_THROW(InventoryManager(z), KeysExhausted);
+  EXPECT_NE(con.Row(22).find(" SAVE ENTRIES TO THE INVENTORY FILE? (Y/N): "), std::string::npos);
 }
 
 TEST_F(Zmr2Menu, SaveQuestionWithEnterSaves) {

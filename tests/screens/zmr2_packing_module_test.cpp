@@ -9,6 +9,7 @@
 #include "invpack/numbers.h"
 #include "invpack/packing.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/key_scripts.h"
 #include "tests/support/packing_line.h"
 #include "tests/support/temp_dir.h"
 
@@ -251,22 +252,13 @@ TEST_F(Zmr2PackingMenu, MenuScreen) {
 }
 
 TEST_F(Zmr2PackingMenu, QuitSavesOnYesOnlyAndEndsWithStandby) {
-  struct Case {
-    const char* answer;
-    bool saved;
-    size_t extraBeeps;
-  };
-  const Case cases[] = {
-      {"y", true, 0},        {"{Enter}", true, 0}, {"n", false, 0},         {"{Esc}", false, 0},
-      {"{Down}n", false, 1}, {"{PgDn}y", true, 1}, {"{F5}{F1}n", false, 2}, {"xy", true, 1},
-  };
-  for (const Case& c : cases) {
+  for (const test::YesNoAnswer& c : test::kYesNoAnswers) {
     fs::remove("Q.PKL");
     speaker.tones.clear();
-    ASSERT_TRUE(Run(Open("Q") + "e{Enter}ITEM{Esc}q" + c.answer)) << c.answer;
-    EXPECT_EQ(fs::file_size("Q.PKL"), c.saved ? 48u : 0u) << c.answer;
+    ASSERT_TRUE(Run(Open("Q") + "e{Enter}ITEM{Esc}q" + c.keys)) << c.keys;
+    EXPECT_EQ(fs::file_size("Q.PKL"), c.yes ? 48u : 0u) << c.keys;
     // The file-name screen and the question beep; a refused answer beeps again.
-    EXPECT_EQ(ShortBeeps(), 2 + c.extraBeeps) << c.answer;
+    EXPECT_EQ(ShortBeeps(), 2 + c.extraBeeps) << c.keys;
   }
   EXPECT_TRUE(Shows(23, "STANDBY"));
   EXPECT_EQ(con.Text(23, 30, 20), "LOADING MAIN PROGRAM");

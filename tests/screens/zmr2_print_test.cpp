@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "common/text/text.h"
 #include "invpack/numbers.h"
@@ -150,6 +151,54 @@ TEST_F(Zmr2Print, SortPutsCapitalsFirstAndEmptyEntriesLast) {
     if (z.Inventory.Get(n).Wholesale == 777) priced_at = n;
   EXPECT_GT(priced_at, 5);
   EXPECT_EQ(fm.speaker.tones, (std::vector<std::pair<int, int>>{{400, 1}, {600, 1}, {810, 1}}));
+}
+
+// Described entries come first in ascending unsigned byte order whatever their first
+// byte (code page 437 letters above 127 included), a description of code 127 alone
+// stays, and every empty entry goes last: saved, the file ends with the last one.
+TEST_F(Zmr2Print, SortPutsEveryDescribedEntryBeforeTheEmptyOnes) {
+  test::TempDir dir;
+  const std::string in[] = {"\xe0 alpha",
+                            "",
+                            "\x9a"
+                            "ber",
+                            "a",
+                            "\x80",
+                            " blank first",
+                            "",
+                            "\x7f",
+                            "1",
+                            "A",
+                            ""};
+  for (int n = 1; n <= 11; ++n) {
+    z.Inventory.SetDescription(n, in[n - 1]);
+    InventoryEntry e = z.Inventory.Get(n);
+    e.Wholesale = n;  // the tag that travels with the description
+    z.Inventory.Set(n, e);
+  }
+  for (int n = 12; n <= kInventoryEntries; ++n) z.Inventory.SetDescription(n, "");
+  con.Type("y");
+  SortInventory(z);
+  const std::pair<std::string, int> expected[] = {
+      {" blank first", 6},
+      {"1", 9},
+      {"A", 10},
+      {"a", 4},
+      {"\x7f", 8},
+      {"\x80", 5},
+      {"\x9a"
+       "ber",
+       3},
+      {"\xe0 alpha", 1},
+  };
+  for (int n = 1; n <= 8; ++n) {
+    EXPECT_EQ(TrimRight(z.Inventory.Description(n)), expected[n - 1].first) << n;
+    EXPECT_EQ(z.Inventory.Get(n).Wholesale, expected[n - 1].second) << n;
+  }
+  for (int n = 9; n <= kInventoryEntries; ++n)
+    ASSERT_EQ(z.Inventory.Description(n), std::string(30, ' ')) << n;
+  ASSERT_EQ(SaveInventory(z.Inventory), 0);
+  EXPECT_EQ(std::filesystem::file_size(kInventoryFile), 8u * kInventoryRecordSize);
 }
 
 TEST_F(Zmr2Print, SortTellsWhenDone) {

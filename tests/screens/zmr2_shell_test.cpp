@@ -49,6 +49,23 @@ TEST_F(Zmr2Shell, HandOverRunsTheInventoryManagerAndIsDeleted) {
   EXPECT_EQ(fm.launcher.started, std::vector<std::string>{"CNFZMR20.EXE"});
 }
 
+TEST_F(Zmr2Shell, ModuleNamesEndedByOtherProgramsAreRecognised) {
+  WriteFileBytes(kSettingsFile, ConfigText());
+  for (const char* note : {"INVENTORY\x1a", "INVENTORY \r\n", "INVENTORY\r"}) {
+    FakeMachine m;
+    Zmr2 zz{m.machine};
+    WriteFileBytes(kHandOverFile, note);
+    m.console.Type(kQuitNoSave);
+    EXPECT_EQ(RunZmr2(zz), 0);
+    EXPECT_EQ(m.launcher.started, std::vector<std::string>{"CNFZMR20.EXE"}) << note;
+  }
+  HandOver("PACKLIST  ");
+  con.Type("{Esc}");
+  EXPECT_EQ(RunZmr2(z), 0);
+  EXPECT_EQ(fm.launcher.started, std::vector<std::string>{"ZMR.EXE"});
+  EXPECT_NE(con.Row(5).find("KARV PLUS - PACKING LIST"), std::string::npos);
+}
+
 TEST_F(Zmr2Shell, TodayTextFollowsTheDateFormat) {
   const DateTime d{2007, 11, 4, 0, 0, 0, 0};
   EXPECT_EQ(DateText(d, "MM/DD/YY"), "11/04/07");

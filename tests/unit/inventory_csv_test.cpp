@@ -85,7 +85,7 @@ InventoryEntry Typed(std::string description, const std::string& wholesale,
   e.Description.resize(kDescriptionWidth, ' ');
   e.Wholesale = ToCents(FormatUsing("#####.##", ValueOf(wholesale)));
   e.MarkUp = StoredMarkUp(ValueOf(markUp));
-  e.Retail = ToCents(RetailText(e.Wholesale, e.MarkUp));
+  e.Retail = static_cast<int32_t>(RetailCents(e.Wholesale, e.MarkUp).value());
   e.Category = static_cast<int16_t>(category);
   return e;
 }

@@ -64,5 +64,24 @@ TEST(HandOver, ReadAsWrittenAndShortNotesLeaveTheRestMissing) {
   EXPECT_EQ(n.DateFormat, std::nullopt);
 }
 
+// Notes written by other DOS-era programs: line 1 ended by ^Z, by CR alone, or padded
+// with blanks names the same module or request.
+TEST(HandOver, LineOneIsRecognisedWhateverEndsIt) {
+  const std::pair<const char*, std::string_view> cases[] = {
+      {"INVENTORY\x1a", kInventoryModule},
+      {"INVENTORY\rDD/MM/YY\r24\r$\r.\r", kInventoryModule},
+      {"INVENTORY   \r\n", kInventoryModule},
+      {"inventory \x1a\r\n", kInventoryModule},
+      {"PACKLIST\x1a\r\nMM/DD/YY\r\n", kPackListModule},
+      {"packlist\t\r\n", "PACKLIST\t"},  // only blanks are trimmed
+      {"COMPRESS FILE \r", kCompressRequest},
+      {"Compress File\x1a\x1a", kCompressRequest},
+      {"  INVENTORY\r\n", "  INVENTORY"},  // leading blanks stay
+      {"\x1aINVENTORY\r\n", ""},
+  };
+  for (const auto& [bytes, request] : cases)
+    EXPECT_EQ(RequestOf(ReadHandOverText(bytes).Module), request) << bytes;
+}
+
 }  // namespace
 }  // namespace karv

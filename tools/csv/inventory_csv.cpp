@@ -40,13 +40,13 @@ bool EntryOfRow(const Row& row, InventoryEntry& e, std::string& reason) {
   }
   e.MarkUp = StoredMarkUp(markUp);
 
-  const std::string retail = RetailText(e.Wholesale, e.MarkUp);
-  if (retail.size() > 9) {
+  const std::optional<int64_t> retail = RetailCents(e.Wholesale, e.MarkUp);
+  if (!retail) {
     reason = "the retail price worked out from " + f[kWholesale] + " and " + f[kMarkUp] +
              " is too long for its field";
     return false;
   }
-  e.Retail = ToCents(retail);
+  e.Retail = static_cast<int32_t>(*retail);
 
   if (!CheckDigits(f[kCategory], reason)) return false;
   const double category = ValueOf(f[kCategory]);

@@ -1,0 +1,133 @@
+// The reconfigure program's questions whose answer replaces, deletes or erases data:
+// only their answers end them. Y says yes (and Enter, where the question takes Enter as
+// Y); N and Esc say no; any other key beeps and the question stays.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/files/lzw.h"
+#include "platform/fake/fake_machine.h"
+#include "reconfig/backup.h"
+#include "reconfig/erase_menu.h"
+#include "reconfig/reset_defaults.h"
+#include "reconfig/secondary_tax.h"
+#include "tests/support/temp_dir.h"
+
+namespace karv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+const std::string kRecords(5000, 'R');
+
+struct Question {
+  const char* name;
+  const char* text;  // shown while it waits
+  bool enterIsYes;
+  const char* reach;     // keys up to the question
+  const char* afterYes;  // keys that end the screen after a yes ({Wait}: after the work)
+  const char* afterNo;   // after N (Esc leaves at once or does the same)
+  std::function<void(Reconfig&)> screen;
+  std::function<bool(Reconfig&)> done;  // the data was replaced, deleted or erased
+};
+
+bool DataFileRestored() {
+  return ReadFileBytes("DATA.FIL") == kRecords;
+}
+
+const Question kQuestions[] = {
+    {"reset", "Resets EVERYTHING To The Original Default Settings. Continue? (Y/N):", true, "", "y",
+     "", ResetToDefaults, [](Reconfig&) { return !fs::exists("ZMR.CNF"); }},
+    {"erase", "DELETE CUSTOMER FILE - Are You Sure? (Y/N): ", false, "CC", "Q", "", EraseMenu,
+     [](Reconfig& rc) { return rc.Settings[68] == "KILL CUSTOMERS"; }},
+    {"local restore", "CONTINUE? (Y/N): ", true, "A", "{Wait}{Enter}", "", BackupMenu,
+     [](Reconfig&) { return DataFileRestored(); }},
+    {"insurance backup", "Ready To Make Backup Copy? (Y/N):", false, "BA", "{Wait}{Enter}{Esc}",
+     "{Esc}", BackupMenu, [](Reconfig&) { return fs::exists("A/DATA.BAK"); }},
+    {"insurance restore", "Ready To Copy A:DATA.BAK File? (Y/N): ", false, "CA",
+     "y{Wait}{Enter}{Esc}", "{Esc}", BackupMenu, [](Reconfig&) { return DataFileRestored(); }},
+    {"restore directory", "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N): ", true, "CAY",
+     "{Wait}{Enter}{Esc}", "{Enter}{Esc}", BackupMenu,
+     [](Reconfig&) { return DataFileRestored(); }},
+    {"clear tax column", "CONFIRM: ReSet All Values In Column '1' To Zero? (Y/N):", true, "E{F5}",
+     "{Esc}", "{Esc}",
+     [](Reconfig& rc) {
+       rc.TaxCodes[0].rates[0] = 600;
+       rc.LastKey = lastkey::F5;  // straight to the menu
+       SecondaryTaxRoutine(rc);
+     },
+     [](Reconfig& rc) { return rc.TaxCodes[0].rates[0] == 0; }},
+};
+
+class DataQuestions : public ::testing::Test {
+ protected:
+  // Runs the question's screen afresh; true when it ended before the keys ran out.
+  bool Run(const Question& q, const std::string& keys) {
+    dir_.emplace();
+    fs::create_directory("A");
+    WriteFileBytes("ZMR.CNF", "KARV++ 2.0\r\n");
+    WriteFileBytes("DATA.FIL", "old records");
+    WriteFileBytes("DATA.BAK", CompressBytes(kRecords));
+    WriteFileBytes("A/DATA.BAK", CompressBytes(kRecords));
+    fm_.emplace();
+    fm_->drives.roots['A'] = dir_->path() / "A";
+    rc_.emplace(fm_->machine);
+    PutDefaults(rc_->Settings);
+    if (std::string(q.name) == "insurance backup") fs::remove("A/DATA.BAK");
+    fm_->console.Type(std::string(q.reach) + keys);
+    try {
+      q.screen(*rc_);
+      return true;
+    } catch (const KeysExhausted&) {
+      return false;
+    }
+  }
+  bool Shows(const std::string& text) const {
+    return fm_->console.Dump().find(text) != std::string::npos;
+  }
+
+  std::optional<test::TempDir> dir_;
+  std::optional<FakeMachine> fm_;
+  std::optional<Reconfig> rc_;
+};
+
+TEST_F(DataQuestions, OnlyTheirAnswersEndThem) {
+  for (const Question& q : kQuestions) {
+    SCOPED_TRACE(q.name);
+    ASSERT_FALSE(Run(q, ""));
+    ASSERT_TRUE(Shows(q.text)) << fm_->console.Dump();
+    ASSERT_FALSE(q.done(*rc_));
+
+    for (const char* yes : {"y", "Y"}) {
+      ASSERT_TRUE(Run(q, std::string(yes) + q.afterYes)) << yes << "\n" << fm_->console.Dump();
+      EXPECT_TRUE(q.done(*rc_)) << yes;
+    }
+    for (const char* no : {"n", "N", "{Esc}"}) {
+      ASSERT_TRUE(Run(q, std::string(no) + q.afterNo)) << no << "\n" << fm_->console.Dump();
+      EXPECT_FALSE(q.done(*rc_)) << no;
+    }
+    if (q.enterIsYes) {
+      ASSERT_TRUE(Run(q, std::string("{Enter}") + q.afterYes));
+      EXPECT_TRUE(q.done(*rc_)) << "Enter";
+    }
+    std::vector<std::string> noAnswers = {"{Down}", "{PgDn}", "{F5}", "{F1}",
+                                          "{F10}",  "{Up}",   "x",    "{Tab}"};
+    if (!q.enterIsYes) noAnswers.push_back("{Enter}");
+    for (const std::string& key : noAnswers) {
+      ASSERT_FALSE(Run(q, key)) << key;
+      EXPECT_TRUE(Shows(q.text)) << key;
+      EXPECT_FALSE(q.done(*rc_)) << key;
+      ASSERT_FALSE(fm_->speaker.tones.empty());
+      EXPECT_EQ(fm_->speaker.tones.back(), std::make_pair(100, 1)) << key;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karv
