@@ -1,8 +1,6 @@
 #include "reconfig/reset_defaults.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "common/files/fileops.h"
 #include "reconfig/store.h"
 
 namespace karv {
@@ -11,8 +9,9 @@ void ResetToDefaults(Reconfig& rc) {
   BeepShort(rc);
   AskYesNoBox(rc, "Resets EVERYTHING To The Original Default Settings. Continue? (Y/N):", 9);
   if (rc.Answer != "Y") return;
-  std::error_code ec;
-  std::filesystem::remove(kSettingsFile, ec);  // a missing file is no error
+  // A missing file is no error. A file left alone (unreadable, or another copy's) stays:
+  // the defaults then live in memory only.
+  if (rc.SettingsFile.writable()) DeleteFile(kSettingsFile);
   BeepDone(rc);
   AskYesNoBox(rc, "ALL SETTINGS HAVE BEEN RESET TO THE ORIGINAL DEFAULT SETTING:", 12);
   LoadSettings(rc);

@@ -96,6 +96,28 @@ bool IsTemporaryName(std::string_view name) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+int RemoveStaleTemporaries(const fs::path& folder) {
+  std::error_code ec;
+  int removed = 0;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const fs::path path = it->path();
+    if (!IsTemporaryName(path.filename().native())) continue;
+    const int fd = sys::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {
+    }, named{};
+    // Still the same file under that name once the lock is ours.
+    if (sys::FStat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        sys::Flock(fd, LOCK_EX | LOCK_NB) == 0 && sys::LStat(path.c_str(), &named) == 0 &&
+        named.st_ino == held.st_ino && named.st_dev == held.st_dev &&
+        sys::Unlink(path.c_str()) == 0)
+      ++removed;
+    sys::Close(fd);
+  }
+  return removed;
+}
+
 // --- ReplacingFile --------------------------------------------------------------------
 
 ReplacingFile::~ReplacingFile() {

@@ -89,4 +89,10 @@ std::filesystem::path TemporaryNameBeside(const std::filesystem::path& final, ui
 // True for a name of that form (just the file name, no folder).
 bool IsTemporaryName(std::string_view name);
 
+// Removes the temporary files that writers in the folder left behind when they were
+// killed: only names of that form, only regular files, and only those whose writer's
+// lock can be taken (a writer at work, here or on another machine, holds it). Returns
+// how many were removed.
+int RemoveStaleTemporaries(const std::filesystem::path& folder);
+
 }  // namespace karv

@@ -108,11 +108,11 @@ std::string ReadProblem(const FileRead& read) {
   switch (read.outcome) {
     case ReadOutcome::Read:
     case ReadOutcome::Missing: return "";
-    case ReadOutcome::NotRegular: return "NOT A REGULAR FILE";
-    case ReadOutcome::TooLarge: return "TOO LARGE";
+    case ReadOutcome::NotRegular: return "IS NOT A REGULAR FILE";
+    case ReadOutcome::TooLarge: return "IS TOO LARGE";
     case ReadOutcome::Failed: break;
   }
-  return UpperAscii(status::Text(read.status));
+  return "CANNOT BE READ (" + UpperAscii(status::Text(read.status)) + ")";
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {

@@ -36,8 +36,9 @@ enum class OverLimit { ReadStart, Refuse };
 FileRead ReadFileStart(const std::filesystem::path& file, size_t limit,
                        OverLimit over = OverLimit::ReadStart);
 
-// Why a file could not be used, in upper case for a message box ("ACCESS DENIED",
-// "NOT A REGULAR FILE", "TOO LARGE"); empty for a file read or missing.
+// Why a file could not be used, in upper case, to follow its name in a message: "IS NOT
+// A REGULAR FILE", "IS TOO LARGE", "CANNOT BE READ (ACCESS DENIED)"; empty for a file
+// read or missing.
 std::string ReadProblem(const FileRead& read);
 
 // Opens a regular file for reading without ever blocking; fd is then open (close it

@@ -1,0 +1,76 @@
+#include "common/files/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/files/replacing_file.h"
+#include "common/files/system_calls.h"
+
+namespace karv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaxHolder = 80;
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
+
+// The holder's note, printable bytes only and cut to a line.
+std::string ReadHolder(int fd) {
+  char buf[kMaxHolder] = {};
+  const ssize_t n = sys::PRead(fd, buf, sizeof buf, 0);
+  std::string text;
+  for (ssize_t i = 0; i < n && buf[i] != '\r' && buf[i] != '\n'; ++i)
+    if (static_cast<unsigned char>(buf[i]) >= 32) text += buf[i];
+  return text;
+}
+
+}  // namespace
+
+fs::path FileLock::LockFileOf(const fs::path& file) {
+  const fs::path target = FollowLinks(file).value_or(file);
+  return target.parent_path() / ("." + target.filename().string() + ".LCK");
+}
+
+FileLock::Result FileLock::Take(const fs::path& file, std::string_view program) {
+  Release();
+  holder_.clear();
+  const fs::path lockFile = LockFileOf(file);
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = sys::Open(lockFile.c_str(), O_RDWR | O_CREAT | flags, 0666);
+  // Another user's lock file may be read-only to this one; it locks all the same.
+  if (fd < 0 && errno == EACCES) fd = sys::Open(lockFile.c_str(), O_RDONLY | flags);
+  if (fd < 0) return Result::NoLock;
+  if (sys::Flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    if (busy) holder_ = ReadHolder(fd);
+    sys::Close(fd);
+    return busy ? Result::Held : Result::NoLock;
+  }
+  fd_ = fd;
+  std::string note(program);
+  const std::string host = HostName();
+  if (!host.empty()) note += " ON " + host;
+  note += "\r\n";
+  // Only a courtesy to the next copy: the lock holds whether or not the note is written.
+  if (sys::FTruncate(fd, 0) == 0) {
+    const ssize_t ignored = sys::PWrite(fd, note.data(), note.size(), 0);
+    (void)ignored;
+  }
+  return Result::Taken;
+}
+
+void FileLock::Release() {
+  if (fd_ >= 0) sys::Close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace karv
