@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/text/text.h"
+#include "common/ui/held_files.h"
 #include "invpack/numbers.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
@@ -324,7 +325,11 @@ void PrintMenuItem(Zmr2& z) {
 bool Quit(Zmr2& z) {
   BeepShort(z);
   AskYesNo(z, " SAVE ENTRIES TO THE INVENTORY FILE? (Y/N): ", 22);
-  if (z.WorkText == "Y") {
+  if (z.WorkText == "Y" && !z.InventoryFile.writable()) {
+    // The user was told when the module started; the old file stays as it is.
+    BeepError(z);
+    AskYesNo(z, FileProblemText(kInventoryFile, z.InventoryFile.problem), 22);
+  } else if (z.WorkText == "Y") {
     DrawBox(z, 21, 25, 23, 54, attr::RedFrame, attr::White);
     ShowText(z, "SAVING INVENTORY DATA: ", 22, 0, attr::Blinking, 1);
     if (SaveInventory(z.Inventory) != 0) {
@@ -348,7 +353,14 @@ void InventoryManager(Zmr2& z) {
   DrawTitle(z);
   DrawBox(z, 10, 25, 12, 54, attr::RedFrame, attr::White);
   ShowText(z, "LOADING INVENTORY DATA: ", 11, 0, attr::Blinking, 1);
-  LoadInventory(z.Inventory);
+  TakeOrWait(z, z.InventoryFile, kInventoryFile, kInventoryProgram);
+  std::string problem;
+  LoadInventory(z.Inventory, kInventoryFile, &problem);
+  if (!problem.empty() && z.InventoryFile.writable()) {
+    z.InventoryFile.problem = problem;
+    BeepError(z);
+    AskYesNo(z, FileProblemText(kInventoryFile, problem), 22);
+  }
   for (;;) {
     DrawMenu(z);
     switch (MenuSelection(z, "EPQS")) {
@@ -356,7 +368,10 @@ void InventoryManager(Zmr2& z) {
       case 'P': PrintMenuItem(z); break;
       case 'S': SortInventory(z); break;
       case 'Q':
-        if (Quit(z)) return;
+        if (Quit(z)) {
+          z.InventoryFile.lock.Release();
+          return;
+        }
         break;
       default: break;
     }

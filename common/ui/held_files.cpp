@@ -50,12 +50,14 @@ bool TakeOrWait(UiContext& ui, HeldFile& file, const std::filesystem::path& name
   return true;
 }
 
-void ShowFileProblem(UiContext& ui, std::string_view name, std::string_view problem, int row) {
+std::string FileProblemText(std::string_view name, std::string_view problem) {
   const bool inUse = problem.starts_with(kInUseBy);
-  AskYesNoBox(ui,
-              std::string(name) + " " + std::string(problem) +
-                  (inUse ? " - NOT SAVED:" : " - NOT CHANGED:"),
-              row);
+  return std::string(name) + " " + std::string(problem) +
+         (inUse ? " - NOT SAVED:" : " - NOT CHANGED:");
+}
+
+void ShowFileProblem(UiContext& ui, std::string_view name, std::string_view problem, int row) {
+  AskYesNoBox(ui, FileProblemText(name, problem), row);
 }
 
 }  // namespace karv

@@ -2,6 +2,7 @@
 // a program holds one, and saying which file is left as it is and why.
 #pragma once
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "common/files/file_lock.h"
@@ -21,5 +22,7 @@ bool TakeOrWait(UiContext& ui, HeldFile& file, const std::filesystem::path& name
 // "ZMR.CNF CANNOT BE READ (ACCESS DENIED) - NOT CHANGED:"; for a file that another
 // copy holds "ZMR.CNF IN USE BY CNFZMR20.EXE ON HOST - NOT SAVED:".
 void ShowFileProblem(UiContext& ui, std::string_view name, std::string_view problem, int row);
+// The text of that box.
+std::string FileProblemText(std::string_view name, std::string_view problem);
 
 }  // namespace karv
