@@ -105,10 +105,11 @@ void DrawMainMenu(Reconfig& rc) {
   }
 }
 
-// After a launch that did not happen, F10 at the prompt leaves the program without one.
+// After a launch that did not happen, F10 at the prompt tries once more and then leaves
+// the program whether or not anything could be started.
 void ShowLeaveHint(Reconfig& rc) {
   FastPrint(rc, std::string(71, ' '), 17, 5, attr::BlackOnGrey);
-  ShowText(rc, "(Press 'F-10' Again To Save What Can Be Saved & Exit Without Loading)", 17, 0,
+  ShowText(rc, "(Press 'F-10' Again To Save What Can Be Saved & Exit This Program)", 17, 0,
            attr::BlackOnGrey);
 }
 
@@ -206,8 +207,8 @@ Step Select(Reconfig& rc, const std::string& choice) {
   return {Next::Redraw};
 }
 
-// F10 once more after a launch that did not happen: save what can be saved and end
-// without starting anything, telling the shell what was and was not saved.
+// F10 once more after a launch that did not happen, and still nothing to start: save
+// what can be saved and end, telling the shell what was and was not saved.
 int LeaveWithoutLaunch(Reconfig& rc, std::string& message) {
   const SaveOutcome saved = SaveSettings(rc);
   ReleaseSettingsFiles(rc);
@@ -242,6 +243,10 @@ int RunReconfig(Machine& machine, std::string* leaving) {
       Step step;
       if (rc.LastKey == lastkey::F10) {
         if (offerLeave) {
+          // Once more as usual when there is something to start; then out in any case.
+          if (rc.machine.launcher.Exists(kMainProgram) &&
+              Launch(rc, kMainProgram) == LaunchResult::Started)
+            return 0;
           std::string message;
           const int status = LeaveWithoutLaunch(rc, message);
           if (leaving) *leaving = message;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,18 @@ std::string ReadHolder(int fd) {
   return text;
 }
 
+// Only a courtesy to the next copy: the lock holds whether or not the note is written.
+void WriteHolder(int fd, std::string_view program) {
+  std::string note(program);
+  const std::string host = HostName();
+  if (!host.empty()) note += " ON " + host;
+  note += "\r\n";
+  if (sys::FTruncate(fd, 0) == 0) {
+    const ssize_t ignored = sys::PWrite(fd, note.data(), note.size(), 0);
+    (void)ignored;
+  }
+}
+
 }  // namespace
 
 fs::path FileLock::LockFileOf(const fs::path& file) {
@@ -45,32 +58,40 @@ FileLock::Result FileLock::Take(const fs::path& file, std::string_view program) 
   holder_.clear();
   const fs::path lockFile = LockFileOf(file);
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = sys::Open(lockFile.c_str(), O_RDWR | O_CREAT | flags, 0666);
-  // Another user's lock file may be read-only to this one; it locks all the same.
-  if (fd < 0 && errno == EACCES) fd = sys::Open(lockFile.c_str(), O_RDONLY | flags);
-  if (fd < 0) return Result::NoLock;
-  if (sys::Flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool busy = errno == EWOULDBLOCK;
-    if (busy) holder_ = ReadHolder(fd);
-    sys::Close(fd);
-    return busy ? Result::Held : Result::NoLock;
+  // A holder removes the lock file as it lets go; a lock taken on a file removed
+  // meanwhile is no lock, so then the name is tried afresh.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = sys::Open(lockFile.c_str(), O_RDWR | O_CREAT | flags, 0666);
+    // Another user's lock file may be read-only to this one; it locks all the same.
+    if (fd < 0 && errno == EACCES) fd = sys::Open(lockFile.c_str(), O_RDONLY | flags);
+    if (fd < 0) return Result::NoLock;
+    if (sys::Flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const bool busy = errno == EWOULDBLOCK;
+      if (busy) holder_ = ReadHolder(fd);
+      sys::Close(fd);
+      return busy ? Result::Held : Result::NoLock;
+    }
+    struct stat held {
+    }, named{};
+    if (sys::FStat(fd, &held) != 0 || sys::LStat(lockFile.c_str(), &named) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+      sys::Close(fd);
+      continue;
+    }
+    fd_ = fd;
+    path_ = lockFile;
+    WriteHolder(fd, program);
+    return Result::Taken;
   }
-  fd_ = fd;
-  std::string note(program);
-  const std::string host = HostName();
-  if (!host.empty()) note += " ON " + host;
-  note += "\r\n";
-  // Only a courtesy to the next copy: the lock holds whether or not the note is written.
-  if (sys::FTruncate(fd, 0) == 0) {
-    const ssize_t ignored = sys::PWrite(fd, note.data(), note.size(), 0);
-    (void)ignored;
-  }
-  return Result::Taken;
+  return Result::NoLock;
 }
 
 void FileLock::Release() {
-  if (fd_ >= 0) sys::Close(fd_);
+  if (fd_ < 0) return;
+  sys::Unlink(path_.c_str());  // while still held, so no one locks the old file after us
+  sys::Close(fd_);
   fd_ = -1;
+  path_.clear();
 }
 
 }  // namespace karv

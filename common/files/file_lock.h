@@ -5,13 +5,15 @@
 // The lock lives on a hidden file beside the data file (".ZMR.CNF.LCK" for ZMR.CNF, in
 // the folder of a link's target), never on the data file itself, which a save replaces
 // with a new file. The holder writes its name into it, so a second copy can say who
-// holds the file. Released by Release, by the destructor, and by the start of another
-// program (the descriptor is closed on exec), so the next program of a hand-over takes
-// its own.
+// holds the file. Released by Release and by the destructor, which remove the lock
+// file, and by the start of another program (the descriptor is closed on exec; a lock
+// file left then, or by a kill, is taken over by the next holder), so the next program
+// of a hand-over takes its own.
 #pragma once
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace karv {
 
@@ -25,8 +27,19 @@ class FileLock {
   };
 
   FileLock() = default;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
+  FileLock(FileLock&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)),
+        path_(std::move(other.path_)),
+        holder_(std::move(other.holder_)) {}
+  FileLock& operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+      Release();
+      fd_ = std::exchange(other.fd_, -1);
+      path_ = std::move(other.path_);
+      holder_ = std::move(other.holder_);
+    }
+    return *this;
+  }
   ~FileLock() { Release(); }
 
   // Tries once, without waiting. program is shown to a second copy ("CNFZMR20.EXE").
@@ -41,6 +54,7 @@ class FileLock {
 
  private:
   int fd_ = -1;
+  std::filesystem::path path_;  // the lock file held
   std::string holder_;
 };
 

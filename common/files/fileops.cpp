@@ -185,6 +185,14 @@ int DriveStatus(Drives& drives, std::string_view drive) {
   return errno == ENOENT ? drive_status::NotReady : drive_status::BadDisk;
 }
 
+bool StandsForCurrentFolder(Drives& drives, char letter) {
+  const std::optional<fs::path> root = drives.Root(letter);
+  struct stat drive {
+  }, here{};
+  return root && ::stat(root->empty() ? "." : root->c_str(), &drive) == 0 &&
+         ::stat(".", &here) == 0 && drive.st_dev == here.st_dev && drive.st_ino == here.st_ino;
+}
+
 std::optional<fs::path> DrivePath(Drives& drives, std::string_view name) {
   if (name.size() < 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0])))
     return fs::path(name);

@@ -54,6 +54,9 @@ constexpr int Ready = 0, BadDisk = 1, NotReady = 2, NoSuchDrive = 3;
 // 0 ready, 1 its directory is there but cannot be read, 2 the letter is set but its
 // directory is missing (no disk), 3 the letter stands for nothing.
 int DriveStatus(Drives& drives, std::string_view drive);
+// True when the drive's letter is set to the current folder itself (the current drive
+// under another letter).
+bool StandsForCurrentFolder(Drives& drives, char letter);
 // "A:DATA.BAK" as a path on drive A; a name without a drive stays as it is. Nothing
 // when the letter stands for no directory.
 std::optional<std::filesystem::path> DrivePath(Drives& drives, std::string_view name);
