@@ -115,6 +115,7 @@ TEST(RandomSessions, PackingListProgram) {
     test::WriteFileBytes("RUNWHAT.DAT", "PACKLIST\r\nMM/DD/YY\r\n12\r\n$\r\n,\r\n");
     Zmr2 z(fm.machine);
     RunZmr2(z);
+    return false;
   });
 }
 
