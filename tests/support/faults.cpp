@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "common/files/replacing_file.h"
+
 namespace karv::test {
 
 std::string FileNameOf(const sys::CallInfo& call) {
@@ -21,7 +23,7 @@ std::string FileNameOf(const sys::CallInfo& call) {
 
 bool IsAbout(const sys::CallInfo& call, const std::string& name) {
   const std::string file = FileNameOf(call);
-  return file == name || file.starts_with("." + name + ".");
+  return file == name || (IsTemporaryName(file) && file.starts_with("." + name + "."));
 }
 
 sys::FaultHook FailOn(sys::Call call, std::string name, int err) {
