@@ -1,4 +1,5 @@
 // Start-up and hand-back of ZMR_2.
+#include "common/files/file_lock.h"
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
 #include "common/suite/date_formats.h"
@@ -88,8 +89,8 @@ int UnreadableSettings(Zmr2& z, const std::string& problem) {
 }  // namespace
 
 int RunZmr2(Zmr2& z) {
-  // Temporary files of this folder's writers that were killed; a live writer's stay.
-  RemoveStaleTemporaries(".");
+  // What this folder's writers left when they were killed; a live writer's files stay.
+  SweepStaleFiles(".");
   z.NextProgram = kReconfigProgram;
   if (FileExists(kHandOverFile)) {
     ReadHandOver(z);

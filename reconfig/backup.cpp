@@ -115,14 +115,6 @@ std::optional<std::filesystem::path> OnDrive(Reconfig& rc, char d, const char* n
   return *root / name;
 }
 
-// The new backup did not fit beside the old one on its disk, but would in its place.
-bool NoRoomBesideOld(const std::filesystem::path& target, uint64_t size) {
-  FoundFile old;
-  if (FindFirst(target, find_attr::Normal, old) != status::Ok) return false;
-  const uint64_t free = FreeBytes(target.parent_path());
-  return free < size && free + FoundSize(old) >= size;
-}
-
 // The disk of drive d holds the old backup but not both: say so, and ask whether the
 // old one may be replaced in place (then for a moment there is none).
 bool ReplaceInPlaceAsked(Reconfig& rc, const std::string& drive) {
@@ -252,29 +244,27 @@ After InsuranceBackup(Reconfig& rc) {
   ShowText(rc, "STANDBY - COMPRESSING 'DATA.FIL' To Save Disk Space:", 21, 0, attr::White, 1);
   ShowNow(rc);
   const std::optional<FlowLocks> locks = LockBackupFiles(rc);
-  if (!locks) return After::Menu;
-  DeleteFile(kBackupTemp);
+  const std::optional<std::filesystem::path> target = OnDrive(rc, *d, kBackupFile);
+  if (!locks || !target) return After::Menu;
+  // What a backup killed half-way left on this drive goes now.
+  RemoveStaleTemporaries(target->parent_path());
+  // Compressed straight onto the drive, beside the old backup, which the new one
+  // replaces only once it has been read back from there.
   BackupSums sums;
-  if (CompressChecked(kDataFile, kBackupTemp, LikeDataFile(), &sums) != status::Ok)
-    return CopyFailure(rc);
+  int st = CompressChecked(kDataFile, *target, LikeDataFile(), &sums);
+  if (st == status::Failed && FileExists(*target) && ReplaceInPlaceAsked(rc, drive)) {
+    DeleteFile(*OnDrive(rc, *d, kCheckFile));
+    DeleteFile(*target);
+    ShowText(rc, "STANDBY - COMPRESSING 'DATA.FIL' To Save Disk Space:", 21, 0, attr::White, 1);
+    ShowNow(rc);
+    st = CompressChecked(kDataFile, *target, LikeDataFile(), &sums);
+  }
+  if (st != status::Ok) return CopyFailure(rc);
   BeepShort(rc);
   ShowText(rc, "COMPRESSION COMPLETE - MOVING & RENAMING 'TEMP' FILE TO '" + drive + ":DATA.BAK'",
            21, 0, attr::White, 1);
   ShowNow(rc);
-  const std::optional<std::filesystem::path> target = OnDrive(rc, *d, kBackupFile);
-  if (!target) return CopyFailure(rc);
-  // What a backup killed half-way left on this drive goes now.
-  RemoveStaleTemporaries(target->parent_path());
-  int st = CopyChecked(kBackupTemp, *target);
-  if (st != status::Ok && NoRoomBesideOld(*target, sums.backup.length) &&
-      ReplaceInPlaceAsked(rc, drive)) {
-    DeleteFile(*OnDrive(rc, *d, kCheckFile));
-    DeleteFile(*target);
-    st = CopyChecked(kBackupTemp, *target);
-  }
-  if (st != status::Ok) return CopyFailure(rc);
   if (WriteCheckFile(*OnDrive(rc, *d, kCheckFile), sums) != status::Ok) return CopyFailure(rc);
-  if (DeleteFile(kBackupTemp) != status::Ok) return CopyFailure(rc);
 
   for (int row = 9; row <= 17; ++row) ShowText(rc, std::string(70, ' '), row, 0, attr::White);
   ShowText(rc, "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", 15, 0, attr::White);

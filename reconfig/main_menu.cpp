@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/files/file_lock.h"
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
 #include "common/suite/hand_over.h"
@@ -222,8 +223,8 @@ int LeaveWithoutLaunch(Reconfig& rc, std::string& message) {
 }  // namespace
 
 int RunReconfig(Machine& machine, std::string* leaving) {
-  // Temporary files of this folder's writers that were killed; a live writer's stay.
-  RemoveStaleTemporaries(".");
+  // What this folder's writers left when they were killed; a live writer's files stay.
+  SweepStaleFiles(".");
   Reconfig rc(machine);
   if (auto request = TakeHandOverRequest()) {
     if (UpperAscii(TrimRight(*request)) == kCompressRequest) {

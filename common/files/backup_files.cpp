@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -257,12 +256,6 @@ int CopyChecked(const fs::path& source, const fs::path& target, Sums* sums) {
   if (int s = out.Publish()) return s;
   if (sums) *sums = copied;
   return status::Ok;
-}
-
-uint64_t FreeBytes(const fs::path& folder) {
-  struct statvfs vfs {};
-  if (::statvfs(folder.empty() ? "." : folder.c_str(), &vfs) != 0) return 0;
-  return uint64_t{vfs.f_bavail} * vfs.f_frsize;
 }
 
 }  // namespace karv

@@ -70,7 +70,4 @@ int ExpandChecked(const std::filesystem::path& source, const std::filesystem::pa
 int CopyChecked(const std::filesystem::path& source, const std::filesystem::path& target,
                 Sums* sums = nullptr);
 
-// Bytes free for this user on the file system of the folder; 0 when unknown.
-uint64_t FreeBytes(const std::filesystem::path& folder);
-
 }  // namespace karv

@@ -46,7 +46,25 @@ void WriteHolder(int fd, std::string_view program) {
   }
 }
 
+bool IsLockFileName(std::string_view name) {
+  return name.size() > 5 && name[0] == '.' && name.ends_with(".LCK");
+}
+
 }  // namespace
+
+int SweepStaleFiles(const fs::path& folder) {
+  int removed = RemoveStaleTemporaries(folder);
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const fs::path path = it->path();
+    if (!IsLockFileName(path.filename().native())) continue;
+    FileLock stale;
+    // Taking it over is what the next holder would do; letting go removes the file.
+    if (stale.TakeLockFile(path, "") == FileLock::Result::Taken) ++removed;
+  }
+  return removed;
+}
 
 fs::path FileLock::LockFileOf(const fs::path& file) {
   const fs::path target = FollowLinks(file).value_or(file);
@@ -54,9 +72,12 @@ fs::path FileLock::LockFileOf(const fs::path& file) {
 }
 
 FileLock::Result FileLock::Take(const fs::path& file, std::string_view program) {
+  return TakeLockFile(LockFileOf(file), program);
+}
+
+FileLock::Result FileLock::TakeLockFile(const fs::path& lockFile, std::string_view program) {
   Release();
   holder_.clear();
-  const fs::path lockFile = LockFileOf(file);
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   // A holder removes the lock file as it lets go; a lock taken on a file removed
   // meanwhile is no lock, so then the name is tried afresh.

@@ -51,12 +51,19 @@ class FileLock {
 
   // The lock file of a data file.
   static std::filesystem::path LockFileOf(const std::filesystem::path& file);
+  Result TakeLockFile(const std::filesystem::path& lockFile, std::string_view program);
 
  private:
   int fd_ = -1;
   std::filesystem::path path_;  // the lock file held
   std::string holder_;
 };
+
+// What writers and lock holders that were killed left in the folder: temporary files of
+// ReplacingFile and lock files, each removed only when no one holds its lock (a live
+// writer or holder, here or on another machine, is never disturbed). Returns how many
+// were removed.
+int SweepStaleFiles(const std::filesystem::path& folder);
 
 // A file a program holds in memory to write back: its lock, and why it may not be
 // written now (it could not be read, or another copy holds it); empty when it may.
