@@ -374,11 +374,16 @@ After InsuranceRestore(Reconfig& rc) {
 
 // --- CompressMode ---------------------------------------------------------------------
 
-void CompressFailure(Reconfig& rc) {
+// The report box of a backup that could not be made, with its title.
+void BackupFileErrorBox(Reconfig& rc) {
   rc.console().Clear(attr::Grey);
   BeepError(rc);
   DrawBox(rc, 5, 10, 22, 71, attr::CyanFrame, attr::White);
   ShowText(rc, "BACKUP FILE ERROR", 7, 0, attr::White);
+}
+
+void CompressFailure(Reconfig& rc) {
+  BackupFileErrorBox(rc);
   ShowText(rc, "Problem Creating 'Backup' File", 9, 0, attr::Yellow);
   ShowText(rc, "\"" + std::string(kBackupFile) + "\"", 11, 0, attr::White);
   ShowText(rc, "Probable Cause - Not Enough Disk Space", 13, 0, attr::Yellow);
@@ -390,10 +395,7 @@ void CompressFailure(Reconfig& rc) {
 // The disk could not hold the new backup beside the old one: say so in the style of the
 // failure report, and ask whether the old one may go first.
 bool CompressInPlaceAsked(Reconfig& rc) {
-  rc.console().Clear(attr::Grey);
-  BeepError(rc);
-  DrawBox(rc, 5, 10, 22, 71, attr::CyanFrame, attr::White);
-  ShowText(rc, "BACKUP FILE ERROR", 7, 0, attr::White);
+  BackupFileErrorBox(rc);
   ShowText(rc, "Not Enough Disk Space For A New 'Backup' File", 9, 0, attr::Yellow);
   ShowText(rc, "Beside The Old \"" + std::string(kBackupFile) + "\"", 11, 0, attr::White);
   ShowText(rc, "Replace The Old Backup In Place? (Y/N): ", 15, 0, attr::White, 1);

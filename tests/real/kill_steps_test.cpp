@@ -197,6 +197,7 @@ TEST(KillSteps, AnEndSignalRemovesThePendingTemporary) {
     term::RestorePlan plan;
     plan.ttyFd = -1;
     plan.outFd = ::open("/dev/null", O_WRONLY);
+    plan.leave = plan.enter = "\x1b[0m";
     term::ArmRestore(plan);
     ReplacingFile out;
     if (out.Open("ZMR.CNF") != 0 || out.Write("half", 4) != 0) ::_exit(1);

@@ -162,5 +162,31 @@ TEST_F(BackupChecks, ABackupThatDoesNotReadBackReplacesNothing) {
   EXPECT_EQ(ReadFileBytes("DATA.BAK"), "the last good backup");
 }
 
+TEST_F(BackupChecks, AFifoUnderAnyBackupFilesNameIsNeverWaitedFor) {
+  struct Case {
+    const char* fifo;
+    const char* keys;  // the flow that reads or writes it
+    const char* shown;
+  } cases[] = {
+      {"DATA.FIL", "BAY", " COPY FAILURE - UNABLE TO COPY FILE: "},
+      {"A/DATA.BAK", "BAY", " COPY FAILURE - UNABLE TO COPY FILE: "},
+      {"A/DATA.BAK", "CAYY", " COPY FAILURE - UNABLE TO COPY FILE: "},
+      {"DATA.BAK", "AY", "ERROR: UNABLE TO COMPLETE BACKUP"},
+      {"DATA.FIL", "AY", "ERROR: UNABLE TO COMPLETE BACKUP"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir d;
+    fs::create_directory("A");
+    fm.drives.roots['A'] = d.path() / "A";
+    WriteFileBytes("DATA.FIL", kData);
+    WriteFileBytes("DATA.BAK", CompressBytes(kData));
+    fs::remove(c.fifo);
+    ASSERT_EQ(::mkfifo(c.fifo, 0600), 0);
+    Run(c.keys);  // returns: nothing opened the FIFO in a way that waits
+    EXPECT_TRUE(OnScreen(c.shown)) << c.fifo << " " << c.keys << "\n" << fm.console.Dump();
+    EXPECT_EQ(fs::status(c.fifo).type(), fs::file_type::fifo) << c.fifo;
+  }
+}
+
 }  // namespace
 }  // namespace karv
