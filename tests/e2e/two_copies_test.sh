@@ -23,16 +23,7 @@ wait_for "Press 'Esc' To Go On Without Saving ZMR.CNF"
 
 # The first copy: an order to erase the customer records, then F10 (save, ZMR.EXE).
 pane=run
-keys 15 Enter
-wait_for "Continue Or Quit? (C/Q):"
-keys C
-wait_for "Delete Which File? (A/C/I/Q):"
-keys C
-wait_for "DELETE CUSTOMER FILE - Are You Sure? (Y/N):"
-keys Y
-wait_for "Continue Or Quit? (C/Q):"
-keys Q
-wait_for "Enter The 'NUMBER' Of Your Selection:"
+order_customer_erase
 keys F10
 wait_for "MAIN PROGRAM (STAND-IN)"
 
