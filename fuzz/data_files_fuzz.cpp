@@ -1,7 +1,8 @@
 // libFuzzer entry point for the readers of the suite's data files. Any bytes read as
 // ZMR.CNF, MORETAX.DAT, INVNTORY.DAT or a *.PKL must load without reading or writing out
 // of bounds, and what was loaded must come back unchanged through its writer and reader.
-// The line totals of whatever a *.PKL holds are worked out or refused, never wrong.
+// The line totals of whatever a *.PKL holds are worked out or refused, never wrong. A
+// backup's side file (DATA.CHK) that reads as one comes back the same.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/files/backup_files.h"
 #include "common/suite/settings_table.h"
 #include "common/suite/tax_codes.h"
 #include "invpack/inventory_file.h"
@@ -67,6 +69,11 @@ void PackingRoundTrip(std::string_view bytes) {
   }
 }
 
+void CheckFileRoundTrip(std::string_view bytes) {
+  const std::optional<karv::BackupSums> sums = karv::ReadCheckText(bytes);
+  if (sums && karv::ReadCheckText(karv::WriteCheckText(*sums)) != sums) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -75,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TaxCodesRoundTrip(bytes);
   InventoryRoundTrip(bytes);
   PackingRoundTrip(bytes);
+  CheckFileRoundTrip(bytes);
   return 0;
 }

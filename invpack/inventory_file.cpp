@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "common/files/fileops.h"
+#include "common/files/whole_file.h"
 #include "common/text/text.h"
 #include "invpack/numbers.h"
 
@@ -96,19 +96,17 @@ std::string InventoryImage(const InventoryTable& table) {
                      size_t(table.LastDescribed()) * kInventoryRecordSize);
 }
 
-bool LoadInventory(InventoryTable& table, const std::filesystem::path& file) {
-  if (!FileExists(file)) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::string bytes(kInventoryBytes, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  ReadInventoryImage(bytes, table);
+bool LoadInventory(InventoryTable& table, const std::filesystem::path& file, std::string* problem) {
+  const FileRead read = ReadFileStart(file, kInventoryBytes);
+  if (problem) *problem = ReadProblem(read);
+  if (!read.Read()) return false;
+  ReadInventoryImage(read.bytes, table);
   return true;
 }
 
-bool LoadInventoryNormalised(InventoryTable& table, const std::filesystem::path& file) {
-  if (!LoadInventory(table, file)) return false;
+bool LoadInventoryNormalised(InventoryTable& table, const std::filesystem::path& file,
+                             std::string* problem) {
+  if (!LoadInventory(table, file, problem)) return false;
   for (int n = 1; n <= kInventoryEntries; ++n)
     table.SetDescription(n, StripBlanks(table.Description(n)));
   return true;

@@ -66,12 +66,16 @@ void ReadInventoryImage(std::string_view bytes, InventoryTable& table);
 // Entries 1 to LastDescribed(), as the file holds them.
 std::string InventoryImage(const InventoryTable& table);
 
-// Loads the file over the table when it can be opened; false when it cannot.
-bool LoadInventory(InventoryTable& table, const std::filesystem::path& file = kInventoryFile);
+// Loads the file's first 32,340 bytes over the table; false when nothing was read. A
+// file that is there but cannot be used is not a missing one: problem then says why
+// ("CANNOT BE READ (ACCESS DENIED)"), and is empty for a missing file.
+bool LoadInventory(InventoryTable& table, const std::filesystem::path& file = kInventoryFile,
+                   std::string* problem = nullptr);
 // The same, then every Description loses its leading and trailing characters of codes
 // 0 to 32 and is blank-filled again (the packing lists offer them this way).
 bool LoadInventoryNormalised(InventoryTable& table,
-                             const std::filesystem::path& file = kInventoryFile);
+                             const std::filesystem::path& file = kInventoryFile,
+                             std::string* problem = nullptr);
 // Replaces the file with InventoryImage, or deletes it when no entry is described
 // (a missing file is no error). 0, or the status number of the failure; the old file
 // is then left as it was.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/text/text.h"
+#include "common/ui/held_files.h"
 #include "invpack/inventory_rules.h"
 #include "invpack/numbers.h"
 #include "invpack/routines.h"
@@ -341,7 +342,12 @@ void PrintMenuItem(Zmr2& z) {
 bool Quit(Zmr2& z) {
   BeepShort(z);
   // Y and Enter save; N and Esc leave without saving; other keys are no answer.
-  if (ConfirmYesNo(z, " SAVE ENTRIES TO THE INVENTORY FILE? (Y/N): ", 22)) {
+  const bool save = ConfirmYesNo(z, " SAVE ENTRIES TO THE INVENTORY FILE? (Y/N): ", 22);
+  if (save && !z.InventoryFile.writable()) {
+    // The user was told when the module started; the old file stays as it is.
+    BeepError(z);
+    AskYesNo(z, FileProblemText(kInventoryFile, z.InventoryFile.problem), 22);
+  } else if (save) {
     DrawBox(z, 21, 25, 23, 54, attr::RedFrame, attr::White);
     ShowText(z, "SAVING INVENTORY DATA: ", 22, 0, attr::Blinking, 1);
     if (SaveInventory(z.Inventory) != 0) {
@@ -365,7 +371,14 @@ void InventoryManager(Zmr2& z) {
   DrawTitle(z);
   DrawBox(z, 10, 25, 12, 54, attr::RedFrame, attr::White);
   ShowText(z, "LOADING INVENTORY DATA: ", 11, 0, attr::Blinking, 1);
-  LoadInventory(z.Inventory);
+  TakeOrWait(z, z.InventoryFile, kInventoryFile, kInventoryProgram);
+  std::string problem;
+  LoadInventory(z.Inventory, kInventoryFile, &problem);
+  if (!problem.empty() && z.InventoryFile.writable()) {
+    z.InventoryFile.problem = problem;
+    BeepError(z);
+    AskYesNo(z, FileProblemText(kInventoryFile, problem), 22);
+  }
   for (;;) {
     DrawMenu(z);
     switch (MenuSelection(z, "EPQS")) {
@@ -373,7 +386,10 @@ void InventoryManager(Zmr2& z) {
       case 'P': PrintMenuItem(z); break;
       case 'S': SortInventory(z); break;
       case 'Q':
-        if (Quit(z)) return;
+        if (Quit(z)) {
+          z.InventoryFile.lock.Release();
+          return;
+        }
         break;
       default: break;
     }

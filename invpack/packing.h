@@ -21,6 +21,7 @@ struct PackingModule {
   std::string DefaultCopies = "1";
   std::array<std::string, 6> HeadingLines;
   bool InventoryAvailable = false;  // INVNTORY.DAT was read into Zmr2::Inventory
+  HeldFile File;                    // the open list, locked while it is open
   // Kept from one printout to the next.
   std::string CustomerName;
   std::string Copies = "1";

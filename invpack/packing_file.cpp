@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/files/fileops.h"
+#include "common/files/whole_file.h"
 #include "invpack/numbers.h"
 
 namespace karv {
@@ -30,19 +31,6 @@ uint32_t GetLE32(const uint8_t* in) {
 
 bool IsBlank(const uint8_t* bytes, int width) {
   return std::all_of(bytes, bytes + width, [](uint8_t c) { return c == ' '; });
-}
-
-// Reads up to size bytes; the count read, or -1 with errno set.
-ssize_t ReadUpTo(int fd, char* out, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, out + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
 }
 
 int CreateEmpty(const fs::path& file) {
@@ -135,21 +123,11 @@ int OpenPackingFile(const fs::path& file, PackingList& list) {
     if (errno == ENOENT) return CreateEmpty(file);
     return status::FromErrno(errno, file.c_str());
   }
-  // Non-blocking, so that a named pipe does not wait for a writer.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return status::FromErrno(errno, file.c_str());
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return status::AccessDenied;
-  }
-  std::string bytes(kPackingBytes, '\0');
-  const ssize_t n = ReadUpTo(fd, bytes.data(), bytes.size());
-  const int err = errno;
-  ::close(fd);
-  if (n < 0) return status::FromErrno(err, file.c_str());
-  bytes.resize(static_cast<size_t>(n));
-  ReadPackingImage(bytes, list);
+  const FileRead read = ReadFileStart(file, kPackingBytes);
+  if (read.outcome == ReadOutcome::NotRegular) return status::AccessDenied;
+  if (read.outcome == ReadOutcome::Missing) return status::NotFound;  // a link to nowhere
+  if (!read.Read()) return read.status;
+  ReadPackingImage(read.bytes, list);
   return status::Ok;
 }
 
@@ -158,15 +136,8 @@ int SavePackingList(const PackingList& list, const fs::path& file) {
     const int rc = DeleteFile(file);
     return rc == status::NotFound ? status::Ok : rc;
   }
-  fs::path target = file;
-  std::error_code ec;
-  if (fs::is_symlink(file, ec)) {
-    target = fs::canonical(file, ec);  // the file the link names is the one replaced
-    if (ec) return status::FromErrno(ec.value(), file.c_str());
-  }
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return status::AccessDenied;
-  return ReplaceFileBytes(target, PackingImage(list));
+  // Links followed, the mode kept, a device or FIFO refused: as every replace does.
+  return ReplaceFileBytes(file, PackingImage(list));
 }
 
 }  // namespace karv

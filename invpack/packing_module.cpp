@@ -7,6 +7,7 @@
 #include "common/files/whole_file.h"
 #include "common/text/dos_lines.h"
 #include "common/text/text.h"
+#include "common/ui/held_files.h"
 #include "invpack/numbers.h"
 #include "invpack/packing.h"
 #include "invpack/packing_names.h"
@@ -85,6 +86,8 @@ bool OpenList(Zmr2& z, PackingModule& m, const std::string& fileName) {
   PauseForKey(z, kLoadingPauseTicks);
   EndPrintJob(z);  // closes the print channel
   const std::string onDisk = FindOnDisk(fileName, DirectoryNames());
+  m.File = HeldFile();
+  TakeOrWait(z, m.File, onDisk, kInventoryProgram);
   const int st = OpenPackingFile(onDisk, m.List);
   if (st != status::Ok) {
     m.List = PackingList();
@@ -136,6 +139,11 @@ bool Save(Zmr2& z, PackingModule& m) {
   DrawBox(z, 21, 23, 23, 57, attr::RedFrame, attr::White);
   ShowText(z, "SAVING PACKING LIST DATA: ", 22, 0, attr::Blinking, 1);
   EndPrintJob(z);  // closes the print channel
+  if (!m.File.writable()) {
+    // Another copy holds the list: the user chose at the opening to go on without saving.
+    ShowFailure(z, FileProblemText(m.FileName, m.File.problem), 22);
+    return true;
+  }
   const int st = SavePackingList(m.List, m.FileName);
   z.console().Cursor().visible = false;
   if (st == status::Ok) return true;
@@ -158,6 +166,10 @@ bool DeleteList(Zmr2& z, PackingModule& m) {
   if (!ConfirmYesNo(z, " DELETE THIS PACKING LIST FILE? (Y/N): ", 14)) return false;
   z.console().Cursor().visible = false;
   EndPrintJob(z);  // closes the print channel
+  if (!m.File.writable()) {
+    ShowFailure(z, FileProblemText(m.FileName, m.File.problem), 14);
+    return false;
+  }
   const int st = DeleteFile(m.FileName);
   if (st != status::Ok && st != status::NotFound) {
     ShowFailure(z, m.FileName + " NOT DELETED - " + Reason(st) + ":", 14);

@@ -1,9 +1,11 @@
 // Start-up and hand-back of ZMR_2.
+#include "common/files/file_lock.h"
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
 #include "common/suite/date_formats.h"
 #include "common/suite/hand_over.h"
 #include "common/text/text.h"
+#include "common/ui/held_files.h"
 #include "invpack/packing.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
@@ -14,7 +16,8 @@ namespace {
 
 // A hand-over note of fewer than five lines leaves the missing values at their defaults.
 void ReadHandOver(Zmr2& z) {
-  const HandOverNote note = ReadHandOverText(ReadWholeFile(kHandOverFile).value_or(""));
+  const HandOverNote note =
+      ReadHandOverText(ReadFileStart(kHandOverFile, kHandOverReadLimit).bytes);
   z.ModuleName = note.Module;
   if (note.DateFormat) z.DateFormat = *note.DateFormat;
   if (note.CurrencySymbol) z.CurrencySymbol = *note.CurrencySymbol;
@@ -72,9 +75,22 @@ int MissingSettings(Zmr2& z) {
   return 2;
 }
 
+// A ZMR.CNF that is there but cannot be read is not a missing one: the program says
+// which and why, and ends with every file as it was.
+int UnreadableSettings(Zmr2& z, const std::string& problem) {
+  z.console().Clear(attr::Grey);
+  BeepError(z);
+  AskYesNo(z, FileProblemText(kSettingsFile, problem), 12);
+  z.console().Cursor().visible = false;
+  z.ExitMessage = std::string(kSettingsFile) + " " + problem + ".";
+  return 2;
+}
+
 }  // namespace
 
 int RunZmr2(Zmr2& z) {
+  // What this folder's writers left when they were killed; a live writer's files stay.
+  SweepStaleFiles(".");
   z.NextProgram = kReconfigProgram;
   if (FileExists(kHandOverFile)) {
     ReadHandOver(z);
@@ -92,8 +108,10 @@ int RunZmr2(Zmr2& z) {
   }
 
   z.TodayText = DateText(z.machine.clock.Now(), z.DateFormat);
-  if (!FileExists(kSettingsFile)) return MissingSettings(z);
-  ReadSettingsText(ReadWholeFile(kSettingsFile).value_or(""), z.Settings);
+  const FileRead settings = ReadFileStart(kSettingsFile, kWholeFileLimit, OverLimit::Refuse);
+  if (settings.outcome == ReadOutcome::Missing) return MissingSettings(z);
+  if (!settings.Read()) return UnreadableSettings(z, ReadProblem(settings));
+  ReadSettingsText(settings.bytes, z.Settings);
 
   SetupPrinter(z);
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 
+#include "common/files/file_lock.h"
 #include "common/suite/names.h"
 #include "common/suite/settings_table.h"
 #include "common/ui/printing.h"
@@ -32,6 +33,8 @@ struct Zmr2 : UiContext {
 
   std::string NextProgram = kReconfigProgram;
   InventoryTable Inventory;
+  // INVNTORY.DAT as the inventory manager may write it (locked while the module runs).
+  HeldFile InventoryFile;
 
   // The key WaitForKey accepted.
   std::string WorkText;

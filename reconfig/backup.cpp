@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/files/backup_files.h"
 #include "common/files/dir_listing.h"
 #include "common/files/fileops.h"
-#include "common/files/lzw.h"
+#include "common/ui/held_files.h"
 
 namespace karv {
 
@@ -30,6 +31,26 @@ void PlainBeep(Reconfig& rc) {
 // A long file operation follows: show what the screen says first.
 void ShowNow(Reconfig& rc) {
   rc.console().Present();
+}
+
+// DATA.FIL and DATA.BAK locked for the length of one flow, so that a second copy of
+// the program does not restore or back up under this one. Empty after Esc at the wait.
+struct FlowLocks {
+  HeldFile data, backup;
+};
+std::optional<FlowLocks> LockBackupFiles(Reconfig& rc) {
+  std::optional<FlowLocks> locks(std::in_place);
+  if (!TakeOrWait(rc, locks->data, kDataFile, kReconfigProgram) ||
+      !TakeOrWait(rc, locks->backup, kBackupFile, kReconfigProgram))
+    return std::nullopt;
+  return locks;
+}
+
+// A new backup takes DATA.FIL's mode, as a copy of it should.
+ReplaceOptions LikeDataFile() {
+  ReplaceOptions options;
+  options.modeFrom = kDataFile;
+  return options;
 }
 
 After CopyFailure(Reconfig& rc) {
@@ -78,17 +99,31 @@ template <typename Redraw>
 std::optional<char> AskOtherDrive(Reconfig& rc, std::string_view question, Redraw again) {
   for (;;) {
     std::optional<char> d = AskDrive(rc, question);
-    if (!d || *d != CurrentDrive(rc.machine.drives)) return d;
+    // A letter set to the current folder is the current drive under another name.
+    if (!d ||
+        (*d != CurrentDrive(rc.machine.drives) && !StandsForCurrentFolder(rc.machine.drives, *d)))
+      return d;
     BeepShort(rc);
     again();
   }
 }
 
-// DATA.BAK on drive d; nothing when the letter stands for no directory.
-std::optional<std::filesystem::path> BackupOnDrive(Reconfig& rc, char d) {
+// A file on drive d; nothing when the letter stands for no directory.
+std::optional<std::filesystem::path> OnDrive(Reconfig& rc, char d, const char* name) {
   const std::optional<std::filesystem::path> root = rc.machine.drives.Root(d);
   if (!root) return std::nullopt;
-  return *root / kBackupFile;
+  return *root / name;
+}
+
+// The disk of drive d holds the old backup but not both: say so, and ask whether the
+// old one may be replaced in place (then for a moment there is none).
+bool ReplaceInPlaceAsked(Reconfig& rc, const std::string& drive) {
+  for (int row = 9; row <= 17; ++row) ShowText(rc, std::string(70, ' '), row, 0, attr::White);
+  PlainBeep(rc);
+  ShowText(rc, "NOT ENOUGH ROOM ON DRIVE " + drive + ": FOR A NEW BACKUP BESIDE THE OLD ONE", 13, 0,
+           attr::Yellow);
+  ShowText(rc, "Replace The Old '" + drive + ":DATA.BAK' In Place? (Y/N): ", 15, 0, attr::White, 1);
+  return GetYesNo(rc, "YN");  // only Y, N and Esc answer: replacing drops the old backup
 }
 
 void Title(Reconfig& rc, int left, int right, std::string_view title) {
@@ -143,9 +178,11 @@ After LocalRestore(Reconfig& rc) {
   } else {
     ShowText(rc, "Copy & DeCompress DATA.BAK To DATA.FIL", 9, 0, attr::White, 1);
     ShowNow(rc);
-    // DATA.FIL is replaced in one rename: it is never missing, even for a moment.
-    int st = ExpandFile(kBackupFile, kBackupTemp);
-    if (st == status::Ok) st = RenameFile(kBackupTemp, kDataFile);
+    const std::optional<FlowLocks> locks = LockBackupFiles(rc);
+    if (!locks) return After::Leave;
+    // DATA.FIL is replaced in one rename, and only by a whole expansion that its side
+    // file, when it has one, vouches for.
+    const int st = ExpandChecked(kBackupFile, kDataFile, {}, ReadCheckFile(kCheckFile));
     if (st == status::Ok) {
       ShowText(rc, "Successful Backup", 10, 0, attr::Yellow);
     } else {
@@ -202,15 +239,28 @@ After InsuranceBackup(Reconfig& rc) {
 
   ShowText(rc, "STANDBY - COMPRESSING 'DATA.FIL' To Save Disk Space:", 21, 0, attr::White, 1);
   ShowNow(rc);
-  DeleteFile(kBackupTemp);
-  if (CompressFile(kDataFile, kBackupTemp) != status::Ok) return CopyFailure(rc);
+  const std::optional<FlowLocks> locks = LockBackupFiles(rc);
+  const std::optional<std::filesystem::path> target = OnDrive(rc, *d, kBackupFile);
+  if (!locks || !target) return After::Menu;
+  // What a backup killed half-way left on this drive goes now.
+  RemoveStaleTemporaries(target->parent_path());
+  // Compressed straight onto the drive, beside the old backup, which the new one
+  // replaces only once it has been read back from there.
+  BackupSums sums;
+  int st = CompressChecked(kDataFile, *target, LikeDataFile(), &sums);
+  if (st == status::Failed && FileExists(*target) && ReplaceInPlaceAsked(rc, drive)) {
+    DeleteFile(*OnDrive(rc, *d, kCheckFile));
+    DeleteFile(*target);
+    ShowText(rc, "STANDBY - COMPRESSING 'DATA.FIL' To Save Disk Space:", 21, 0, attr::White, 1);
+    ShowNow(rc);
+    st = CompressChecked(kDataFile, *target, LikeDataFile(), &sums);
+  }
+  if (st != status::Ok) return CopyFailure(rc);
   BeepShort(rc);
   ShowText(rc, "COMPRESSION COMPLETE - MOVING & RENAMING 'TEMP' FILE TO '" + drive + ":DATA.BAK'",
            21, 0, attr::White, 1);
   ShowNow(rc);
-  const std::optional<std::filesystem::path> target = BackupOnDrive(rc, *d);
-  if (!target || CopyFile(kBackupTemp, *target) != status::Ok) return CopyFailure(rc);
-  if (DeleteFile(kBackupTemp) != status::Ok) return CopyFailure(rc);
+  if (WriteCheckFile(*OnDrive(rc, *d, kCheckFile), sums) != status::Ok) return CopyFailure(rc);
 
   for (int row = 9; row <= 17; ++row) ShowText(rc, std::string(70, ' '), row, 0, attr::White);
   ShowText(rc, "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", 15, 0, attr::White);
@@ -288,16 +338,26 @@ After InsuranceRestore(Reconfig& rc) {
 
     ShowText(rc, "STANDBY - COPYING 'DATA.BAK' FROM DRIVE " + drive + ":", 21, 0, attr::White, 1);
     ShowNow(rc);
-    // The local DATA.BAK is replaced only by a complete copy.
-    const std::optional<std::filesystem::path> source = BackupOnDrive(rc, *d);
-    if (!source || CopyFile(*source, kBackupFile) != status::Ok) return CopyFailure(rc);
+    const std::optional<FlowLocks> locks = LockBackupFiles(rc);
+    if (!locks) return After::Menu;
+    // The copy on drive d is checked before it replaces anything: it must expand, and
+    // agree with its side file when it has one that belongs to it.
+    const std::optional<std::filesystem::path> source = OnDrive(rc, *d, kBackupFile);
+    BackupSums sums;
+    if (!source || CheckBackup(*source, &sums) != status::Ok) return CopyFailure(rc);
+    const std::optional<BackupSums> side = ReadCheckFile(*OnDrive(rc, *d, kCheckFile));
+    if (side && side->backup == sums.backup && side->data != sums.data) return CopyFailure(rc);
+    Sums copied;
+    if (CopyChecked(*source, kBackupFile, &copied) != status::Ok || copied != sums.backup)
+      return CopyFailure(rc);
+    if (WriteCheckFile(kCheckFile, sums) != status::Ok) return CopyFailure(rc);
     ShowText(rc, "STANDBY - DECOMPRESSING AND RENAMING 'DATA.BAK' TO 'DATA.FIL'", 21, 0,
              attr::White, 1);
     ShowNow(rc);
-    if (ExpandFile(kBackupFile, kBackupTemp) != status::Ok) return CopyFailure(rc);
+    // One rename replaces DATA.FIL, with exactly the bytes checked above.
+    if (ExpandChecked(kBackupFile, kDataFile, {}, sums) != status::Ok) return CopyFailure(rc);
     if (DeleteFile(kBackupFile) != status::Ok) return CopyFailure(rc);
-    // One rename replaces DATA.FIL: it is never missing.
-    if (RenameFile(kBackupTemp, kDataFile) != status::Ok) return CopyFailure(rc);
+    DeleteFile(kCheckFile);  // goes with its DATA.BAK
 
     DrawBox(rc, 16, 19, 19, 62, attr::CyanFrame, attr::White);
     ShowText(rc, "BACKUP COMPLETE -- NO ERRORS DETECTED", 17, 0, attr::White);
@@ -310,11 +370,16 @@ After InsuranceRestore(Reconfig& rc) {
 
 // --- CompressMode ---------------------------------------------------------------------
 
-void CompressFailure(Reconfig& rc) {
+// The report box of a backup that could not be made, with its title.
+void BackupFileErrorBox(Reconfig& rc) {
   rc.console().Clear(attr::Grey);
   BeepError(rc);
   DrawBox(rc, 5, 10, 22, 71, attr::CyanFrame, attr::White);
   ShowText(rc, "BACKUP FILE ERROR", 7, 0, attr::White);
+}
+
+void CompressFailure(Reconfig& rc) {
+  BackupFileErrorBox(rc);
   ShowText(rc, "Problem Creating 'Backup' File", 9, 0, attr::Yellow);
   ShowText(rc, "\"" + std::string(kBackupFile) + "\"", 11, 0, attr::White);
   ShowText(rc, "Probable Cause - Not Enough Disk Space", 13, 0, attr::Yellow);
@@ -322,6 +387,19 @@ void CompressFailure(Reconfig& rc) {
   ShowText(rc, "To Make 'Insurance Backups' To Disks In Another Drive.  ", 16, 0, attr::White);
   FlushKeyboard(rc);  // keys typed while it worked answer nothing
   PressAnyKeyBox(rc, 19);
+}
+
+// The disk could not hold the new backup beside the old one: say so in the style of the
+// failure report, and ask whether the old one may go first.
+bool CompressInPlaceAsked(Reconfig& rc) {
+  BackupFileErrorBox(rc);
+  ShowText(rc, "Not Enough Disk Space For A New 'Backup' File", 9, 0, attr::Yellow);
+  ShowText(rc, "Beside The Old \"" + std::string(kBackupFile) + "\"", 11, 0, attr::White);
+  ShowText(rc, "Replace The Old Backup In Place? (Y/N): ", 15, 0, attr::White, 1);
+  const bool yes = GetYesNo(rc, "YN");  // only Y, N and Esc answer
+  rc.console().Clear(attr::Grey);
+  ShowNow(rc);
+  return yes;
 }
 
 long long SizeOf(const char* name) {
@@ -351,9 +429,19 @@ void BackupMenu(Reconfig& rc) {
 void CompressMode(Reconfig& rc) {
   rc.console().Cursor().visible = false;
   ShowNow(rc);
-  // The new DATA.BAK is written beside the old one, which it replaces only when
-  // complete: a full disk leaves the old backup as it was.
-  if (CompressFile(kDataFile, kBackupFile) != status::Ok) {
+  const std::optional<FlowLocks> locks = LockBackupFiles(rc);
+  if (!locks) return;
+  // The new DATA.BAK is written beside the old one, which it replaces only once it has
+  // been read back whole: a full disk leaves the old backup as it was.
+  BackupSums sums;
+  int st = CompressChecked(kDataFile, kBackupFile, LikeDataFile(), &sums);
+  if (st == status::Failed && FileExists(kBackupFile) && CompressInPlaceAsked(rc)) {
+    DeleteFile(kCheckFile);
+    DeleteFile(kBackupFile);
+    st = CompressChecked(kDataFile, kBackupFile, LikeDataFile(), &sums);
+  }
+  if (st == status::Ok) st = WriteCheckFile(kCheckFile, sums);
+  if (st != status::Ok) {
     CompressFailure(rc);
     return;
   }

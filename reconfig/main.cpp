@@ -3,6 +3,7 @@
 #include "reconfig/reconfig.h"
 
 int main() {
-  return karv::RunOnRealMachine(
-      "CNFZMR20", [](karv::Machine& machine, std::string&) { return karv::RunReconfig(machine); });
+  return karv::RunOnRealMachine("CNFZMR20", [](karv::Machine& machine, std::string& message) {
+    return karv::RunReconfig(machine, &message);
+  });
 }

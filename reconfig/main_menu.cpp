@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "common/files/file_lock.h"
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
 #include "common/suite/hand_over.h"
 #include "common/text/text.h"
 #include "reconfig/menu_dispatch.h"
 #include "reconfig/reconfig.h"
+#include "reconfig/settings_files.h"
 #include "reconfig/store.h"
 
 namespace karv {
@@ -51,8 +53,9 @@ std::optional<std::string> TakeHandOverRequest() {
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(kHandOverFile, ec)))
     return std::nullopt;
-  std::string request = ReadHandOverText(ReadWholeFile(kHandOverFile).value_or("")).Module;
-  std::filesystem::remove(kHandOverFile, ec);
+  const FileRead read = ReadFileStart(kHandOverFile, kHandOverReadLimit);
+  std::string request = ReadHandOverText(read.bytes).Module;
+  DeleteFile(kHandOverFile);
   return request;
 }
 
@@ -68,7 +71,7 @@ int SelectionValue(const std::string& text) {
   return value;
 }
 
-void DrawMainMenu(Reconfig& rc) {
+void DrawMenuScreen(Reconfig& rc) {
   const std::string line(71, char(196));
   NewScreen(rc);
   DrawBox(rc, 2, 3, 23, 78, attr::CyanFrame, attr::White);
@@ -93,10 +96,22 @@ void DrawMainMenu(Reconfig& rc) {
   DrawBox(rc, 19, 18, 21, 64, attr::RedFrame, attr::White);
   ShowText(rc, "Enter The 'NUMBER' Of Your Selection: ", 20, 0, attr::White, 1);
   StatusBar(rc);
+}
+
+void DrawMainMenu(Reconfig& rc) {
+  DrawMenuScreen(rc);
   if (!rc.settingsLoaded) {
     rc.settingsLoaded = true;
-    LoadSettings(rc);
+    if (OpenSettingsFiles(rc)) DrawMenuScreen(rc);
   }
+}
+
+// After a launch that did not happen, F10 at the prompt tries once more and then leaves
+// the program whether or not anything could be started.
+void ShowLeaveHint(Reconfig& rc) {
+  FastPrint(rc, std::string(71, ' '), 17, 5, attr::BlackOnGrey);
+  ShowText(rc, "(Press 'F-10' Again To Save What Can Be Saved & Exit This Program)", 17, 0,
+           attr::BlackOnGrey);
 }
 
 void WriteHandOverFile(const Reconfig& rc, std::string_view module) {
@@ -118,13 +133,15 @@ LaunchResult Launch(Reconfig& rc, const std::string& target, std::string_view mo
   DrawBox(rc, 7, 15, 11, 66, attr::RedFrame, attr::White);
   const std::string shown(module.empty() ? target : module);
   ShowText(rc, " SAVING ALL SETTINGS - LOADING \"" + shown + "\"", 9, 0, attr::Blinking);
-  if (!SaveSettings(rc)) {
+  rc.console().Present();  // a slow disk must not look like a menu that hangs
+  if (const SaveOutcome saved = SaveSettings(rc); !saved) {
     // Starting the next program now would lose every change: stay here instead.
     BeepError(rc);
-    AskYesNoBox(rc, "ERROR SAVING SETTINGS - " + std::string(kSettingsFile) + ":", 15);
+    AskYesNoBox(rc, "ERROR SAVING SETTINGS - " + std::string(saved.file) + ":", 15);
     return LaunchResult::Failed;
   }
   if (target == kInventoryProgram) WriteHandOverFile(rc, module);
+  ReleaseSettingsFiles(rc);
   CursorState& cursor = rc.console().Cursor();
   cursor.row = 25;
   cursor.col = 80;
@@ -132,6 +149,7 @@ LaunchResult Launch(Reconfig& rc, const std::string& target, std::string_view mo
   rc.console().Present();
   const std::string failure = launcher.Start(target);
   if (failure.empty()) return LaunchResult::Started;
+  RetakeSettingsFiles(rc);
   BeepError(rc);
   AskYesNoBox(rc, "CANNOT START " + target + " - " + failure + ":", 15);
   return LaunchResult::Failed;
@@ -143,10 +161,24 @@ MenuScreen FindScreen(const std::string& choice) {
   return nullptr;
 }
 
-// What one selection leads to: a redrawn menu, the prompt again, or the end.
+// What one selection leads to: a redrawn menu, the prompt again, or the end; and
+// whether it was a launch that did not happen.
 enum class Next { Redraw, AskAgain, Ended };
+struct Step {
+  Next next;
+  bool notLaunched = false;
+};
 
-Next Select(Reconfig& rc, const std::string& choice) {
+Step AfterLaunch(LaunchResult r) {
+  switch (r) {
+    case LaunchResult::Started: return {Next::Ended};
+    case LaunchResult::Missing: return {Next::AskAgain, true};
+    case LaunchResult::Failed: break;
+  }
+  return {Next::Redraw, true};
+}
+
+Step Select(Reconfig& rc, const std::string& choice) {
   struct Program {
     const char* choice;
     const char* target;
@@ -159,30 +191,40 @@ Next Select(Reconfig& rc, const std::string& choice) {
       {"5", kToolsProgram, ""},
       {"6", kConvertProgram, ""},
   };
-  for (const auto& p : kPrograms) {
-    if (choice != p.choice) continue;
-    switch (Launch(rc, p.target, p.module)) {
-      case LaunchResult::Started: return Next::Ended;
-      case LaunchResult::Missing: return Next::AskAgain;
-      case LaunchResult::Failed: return Next::Redraw;
-    }
-  }
+  for (const auto& p : kPrograms)
+    if (choice == p.choice) return AfterLaunch(Launch(rc, p.target, p.module));
   MenuScreen screen = FindScreen(choice);
   const int value = SelectionValue(choice);
   const bool exact = choice == std::to_string(value);
   if (!screen) {
     if (exact && value >= 3 && value <= 18) BeepShort(rc);  // reserved, or not in this build
-    return Next::Redraw;
+    return {Next::Redraw};
   }
   screen(rc);
   if (choice == "18" && rc.LastKey == lastkey::F10) {
-    return Launch(rc, kMainProgram) == LaunchResult::Started ? Next::Ended : Next::Redraw;
+    const Step step = AfterLaunch(Launch(rc, kMainProgram));
+    return {step.next == Next::Ended ? Next::Ended : Next::Redraw, step.notLaunched};
   }
-  return Next::Redraw;
+  return {Next::Redraw};
 }
+
+// F10 once more after a launch that did not happen, and still nothing to start: save
+// what can be saved and end, telling the shell what was and was not saved.
+int LeaveWithoutLaunch(Reconfig& rc, std::string& message) {
+  const SaveOutcome saved = SaveSettings(rc);
+  ReleaseSettingsFiles(rc);
+  const std::string why = rc.machine.launcher.Exists(kMainProgram)
+                              ? "Ended without starting a program"
+                              : "Ended without starting a program: ZMR.EXE is missing";
+  message = LeavingReport(rc, saved, why);
+  return saved ? 0 : 1;
+}
+
 }  // namespace
 
-int RunReconfig(Machine& machine) {
+int RunReconfig(Machine& machine, std::string* leaving) {
+  // What this folder's writers left when they were killed; a live writer's files stay.
+  SweepStaleFiles(".");
   Reconfig rc(machine);
   if (auto request = TakeHandOverRequest()) {
     if (RequestOf(*request) == kCompressRequest) {
@@ -191,26 +233,39 @@ int RunReconfig(Machine& machine) {
     }
   }
   rc.settingsLoaded = false;
+  bool offerLeave = false;  // the last selection was a launch that did not happen
   for (;;) {
     DrawMainMenu(rc);
+    if (offerLeave) ShowLeaveHint(rc);
     for (;;) {
       rc.console().TextAttr = attr::White;
       std::string field;
       InputField(rc, field, 2, 20, 59, charclass::Digits, false, attr::White, Pastes::Refused);
+      Step step;
       if (rc.LastKey == lastkey::F10) {
-        const LaunchResult r = Launch(rc, kMainProgram);
-        if (r == LaunchResult::Started) return 0;
-        if (r == LaunchResult::Missing) continue;
-        break;
+        if (offerLeave) {
+          // Once more as usual when there is something to start; then out in any case.
+          if (rc.machine.launcher.Exists(kMainProgram) &&
+              Launch(rc, kMainProgram) == LaunchResult::Started)
+            return 0;
+          std::string message;
+          const int status = LeaveWithoutLaunch(rc, message);
+          if (leaving) *leaving = message;
+          return status;
+        }
+        step = AfterLaunch(Launch(rc, kMainProgram));
+      } else {
+        const int value = SelectionValue(field);
+        if (value < 1 || value > 18) {
+          BeepShort(rc);
+          continue;
+        }
+        step = Select(rc, field);
       }
-      const int value = SelectionValue(field);
-      if (value < 1 || value > 18) {
-        BeepShort(rc);
-        continue;
-      }
-      const Next next = Select(rc, field);
-      if (next == Next::Ended) return 0;
-      if (next == Next::Redraw) break;
+      if (step.next == Next::Ended) return 0;
+      offerLeave = step.notLaunched;
+      if (step.next == Next::Redraw) break;
+      if (offerLeave) ShowLeaveHint(rc);
     }
   }
 }

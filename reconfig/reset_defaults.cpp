@@ -1,8 +1,6 @@
 #include "reconfig/reset_defaults.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "common/files/fileops.h"
 #include "reconfig/store.h"
 
 namespace karv {
@@ -12,8 +10,9 @@ void ResetToDefaults(Reconfig& rc) {
   if (!ConfirmYesNoBox(rc,
                        "Resets EVERYTHING To The Original Default Settings. Continue? (Y/N):", 9))
     return;
-  std::error_code ec;
-  std::filesystem::remove(kSettingsFile, ec);  // a missing file is no error
+  // A missing file is no error. A file left alone (unreadable, or another copy's) stays:
+  // the defaults then live in memory only.
+  if (rc.SettingsFile.writable()) DeleteFile(kSettingsFile);
   BeepDone(rc);
   AskYesNoBox(rc, "ALL SETTINGS HAVE BEEN RESET TO THE ORIGINAL DEFAULT SETTING:", 12);
   LoadSettings(rc);

@@ -4,16 +4,19 @@
 //   karvlzw expand IN OUT     the compressed IN expanded into OUT
 //   karvlzw test IN           IN expanded to nowhere; the sizes on stdout
 //
-// OUT takes its name only when complete; an old OUT stays on failure. Exit status:
+// OUT takes its name only when complete and read back (links followed, mode kept); an
+// old OUT stays on failure. An OUT that is a device or a FIFO (/dev/null, a pipe) is
+// written straight through; a FIFO nobody reads fails at once. Exit status:
 // 0 done, 1 damaged stream or short write (status -1), otherwise the codec's status
 // number (2 file not found, 3 path not found, 5 access denied, 19 write-protected ...),
 // 64 for a wrong command line.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
 
-#include "common/files/lzw.h"
+#include "common/files/backup_files.h"
+#include "common/files/status.h"
 
 namespace {
 
@@ -52,20 +55,20 @@ int Fail(const char* command, const char* name, int st) {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string command = argv[1];
-  karv::CodecCounts counts;
   if (command == "test" && argc == 3) {
-    int st = karv::TestFile(argv[2], &counts);
+    karv::BackupSums sums;
+    int st = karv::CheckBackup(argv[2], &sums);
     if (st != karv::status::Ok) return Fail("test", argv[2], st);
-    std::error_code ec;
-    uintmax_t size = std::filesystem::file_size(argv[2], ec);
     std::printf("%s: ok, %llu bytes expand to %llu bytes\n", argv[2],
-                static_cast<unsigned long long>(ec ? counts.in : size),
-                static_cast<unsigned long long>(counts.out));
+                static_cast<unsigned long long>(sums.backup.length),
+                static_cast<unsigned long long>(sums.data.length));
     return 0;
   }
   if ((command == "compress" || command == "expand") && argc == 4) {
-    int st = command == "compress" ? karv::CompressFile(argv[2], argv[3], &counts)
-                                   : karv::ExpandFile(argv[2], argv[3], &counts);
+    karv::ReplaceOptions options;
+    options.nonRegular = karv::NonRegular::WriteThrough;
+    int st = command == "compress" ? karv::CompressChecked(argv[2], argv[3], options, nullptr)
+                                   : karv::ExpandChecked(argv[2], argv[3], options, std::nullopt);
     // A failure may lie on either side; name both files.
     std::string names = std::string(argv[2]) + " -> " + argv[3];
     return st == karv::status::Ok ? 0 : Fail(command.c_str(), names.c_str(), st);

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <random>
+
+#include "common/files/system_calls.h"
+#include "common/files/whole_file.h"
 
 namespace karv {
 
@@ -75,125 +77,39 @@ bool EmptyName(const fs::path& p) {
   return p.native().empty();
 }
 
-// Writes all bytes, retrying after interruptions. 0, -1 when the disk took fewer
-// bytes (full), or the status of the error.
-int WriteAll(int fd, const void* data, size_t size, size_t* written = nullptr) {
+// Writes all bytes. 0, -1 when the disk took fewer bytes (full), or the status.
+int WriteAll(int fd, const void* data, size_t size, size_t& written) {
   const char* p = static_cast<const char*>(data);
-  size_t done = 0;
-  int result = status::Ok;
-  while (done < size) {
-    ssize_t n = ::write(fd, p + done, size - done);
+  written = 0;
+  while (written < size) {
+    const ssize_t n = sys::Write(fd, p + written, size - written);
     if (n > 0) {
-      done += static_cast<size_t>(n);
+      written += static_cast<size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    result = n == 0 ? status::Failed : status::FromErrno(errno);
-    break;
+    return n == 0 ? status::Failed : status::FromErrno(errno);
   }
-  if (written) *written = done;
-  return result;
-}
-
-void SyncDirectory(const fs::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // best effort: the rename itself has been done
-  ::close(fd);
-}
-
-fs::path TempNameBeside(const fs::path& final, uint64_t salt) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string name(1, '.');
-  name.append(final.filename().string()).push_back('.');
-  for (int i = 0; i < 12; ++i) name.push_back(kHex[(salt >> (4 * i)) & 15]);
-  name.append(".tmp");
-  return final.parent_path() / name;
-}
-
-}  // namespace
-
-// --- ReplacingFile --------------------------------------------------------------------
-
-ReplacingFile::~ReplacingFile() {
-  Drop();
-}
-
-void ReplacingFile::Drop() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
-}
-
-int ReplacingFile::Open(const fs::path& final) {
-  Drop();
-  if (EmptyName(final) || final.filename().empty()) return status::PathNotFound;
-  std::random_device rd;
-  std::mt19937_64 rng((uint64_t{rd()} << 32) ^ rd() ^ static_cast<uint64_t>(::getpid()));
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    fs::path temp = TempNameBeside(final, rng());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      // A file that is replaced keeps its permissions.
-      struct stat old {};
-      if (::stat(final.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
-      fd_ = fd;
-      temp_ = temp;
-      final_ = final;
-      return status::Ok;
-    }
-    if (errno != EEXIST) return status::FromErrno(errno, temp.c_str());
-  }
-  return status::AccessDenied;
-}
-
-int ReplacingFile::Write(const void* data, size_t size) {
-  if (fd_ < 0) return status::Failed;
-  return WriteAll(fd_, data, size);
-}
-
-int ReplacingFile::Commit() {
-  if (fd_ < 0) return status::Failed;
-  int result = ::fsync(fd_) == 0 ? status::Ok : status::FromErrno(errno);
-  if (result == status::Ok && ::close(fd_) != 0) result = status::FromErrno(errno);
-  if (result != status::Ok) ::close(fd_);  // already failed; the temporary goes
-  fd_ = -1;
-  if (result == status::Ok && ::rename(temp_.c_str(), final_.c_str()) != 0)
-    result = status::FromErrno(errno, final_.c_str());
-  if (result != status::Ok) {
-    Drop();
-    return result;
-  }
-  temp_.clear();
-  SyncDirectory(final_.parent_path());
   return status::Ok;
 }
 
-int ReplaceFileBytes(const fs::path& file, std::string_view bytes) {
-  ReplacingFile out;
-  if (int st = out.Open(file)) return st;
-  if (int st = out.Write(bytes.data(), bytes.size())) return st;
-  return out.Commit();
-}
+}  // namespace
 
 // --- Single files ---------------------------------------------------------------------
 
 bool FileExists(const fs::path& name) {
   if (EmptyName(name)) return false;
   // Non-blocking, so that a named pipe does not wait for a writer.
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = sys::Open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
-  bool regular = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  ::close(fd);
-  return regular;
+  const bool file = sys::FStat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  sys::Close(fd);
+  return file;
 }
 
 int DeleteFile(const fs::path& name) {
   if (EmptyName(name)) return status::PathNotFound;
-  if (::unlink(name.c_str()) == 0) return status::Ok;
+  if (sys::Unlink(name.c_str()) == 0) return status::Ok;
   return status::FromErrno(errno, name.c_str());
 }
 
@@ -201,7 +117,7 @@ int CreateFile(const fs::path& name, int attribute, FileHandle& handle) {
   handle = kNoFile;
   if (EmptyName(name)) return status::PathNotFound;
   mode_t mode = (attribute & file_attr::ReadOnly) ? 0444 : 0666;
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  const int fd = sys::Open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return status::FromErrno(errno, name.c_str());
   handle = fd;
   return status::Ok;
@@ -210,17 +126,17 @@ int CreateFile(const fs::path& name, int attribute, FileHandle& handle) {
 int WriteText(FileHandle handle, std::string_view text, size_t& count) {
   count = 0;
   if (handle < 0) return status::Failed;
-  return WriteAll(handle, text.data(), text.size(), &count);
+  return WriteAll(handle, text.data(), text.size(), count);
 }
 
 void CloseFile(FileHandle& handle) {
-  if (handle >= 0) ::close(handle);
+  if (handle >= 0) sys::Close(handle);
   handle = kNoFile;
 }
 
 int RenameFile(const fs::path& from, const fs::path& to) {
   if (EmptyName(from) || EmptyName(to)) return status::PathNotFound;
-  if (::rename(from.c_str(), to.c_str()) == 0) return status::Ok;
+  if (sys::Rename(from.c_str(), to.c_str()) == 0) return status::Ok;
   int err = errno;
   if (err == ENOENT && ::access(from.c_str(), F_OK) != 0)
     return status::FromErrno(err, from.c_str());
@@ -229,26 +145,20 @@ int RenameFile(const fs::path& from, const fs::path& to) {
 
 int CopyFile(const fs::path& source, const fs::path& target) {
   if (EmptyName(source) || EmptyName(target)) return status::Failed;
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return status::FromErrno(errno, source.c_str());
+  int in = -1;
+  if (int st = OpenRegularForReading(source, in)) return st;
   struct stat st {};
-  int result = ::fstat(in, &st) == 0 ? status::Ok : status::Failed;
-  // A directory is no file to open (as FileExists sees it): the opening fails.
-  if (result == status::Ok && S_ISDIR(st.st_mode)) {
-    ::close(in);
-    return status::AccessDenied;
-  }
   ReplacingFile out;
-  if (result == status::Ok && out.Open(target) != status::Ok) result = status::Failed;
+  int result =
+      sys::FStat(in, &st) == 0 && out.Open(target) == status::Ok ? status::Ok : status::Failed;
   char block[4096];
   while (result == status::Ok) {
-    ssize_t n = ::read(in, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = sys::Read(in, block, sizeof block);
     if (n < 0) result = status::Failed;
     if (n <= 0) break;
     if (out.Write(block, static_cast<size_t>(n)) != status::Ok) result = status::Failed;
   }
-  ::close(in);
+  sys::Close(in);
   if (result != status::Ok) return result;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::futimens(out.fd(), times) != 0) return status::Failed;
@@ -273,6 +183,14 @@ int DriveStatus(Drives& drives, std::string_view drive) {
     return drive_status::Ready;
   }
   return errno == ENOENT ? drive_status::NotReady : drive_status::BadDisk;
+}
+
+bool StandsForCurrentFolder(Drives& drives, char letter) {
+  const std::optional<fs::path> root = drives.Root(letter);
+  struct stat drive {
+  }, here{};
+  return root && ::stat(root->empty() ? "." : root->c_str(), &drive) == 0 &&
+         ::stat(".", &here) == 0 && drive.st_dev == here.st_dev && drive.st_ino == here.st_ino;
 }
 
 std::optional<fs::path> DrivePath(Drives& drives, std::string_view name) {

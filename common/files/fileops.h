@@ -12,39 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files/replacing_file.h"
 #include "common/files/status.h"
 #include "platform/console.h"  // devices.h needs Console declared
 #include "platform/devices.h"
 
 namespace karv {
-
-// A file written beside its final name and renamed over it by Commit; dropped (the
-// temporary file removed) when destroyed uncommitted. The final file thus appears
-// whole or not at all, and an old file of that name stays until Commit.
-class ReplacingFile {
- public:
-  ReplacingFile() = default;
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-  ~ReplacingFile();
-  int Open(const std::filesystem::path& final);  // 0 or the status
-  // All bytes or a status: -1 when the disk took fewer (full).
-  int Write(const void* data, size_t size);
-  int fd() const { return fd_; }
-  // Flushes to disk, closes and renames over the final name; 0 or the status.
-  int Commit();
-
- private:
-  void Drop();
-  int fd_ = -1;
-  std::filesystem::path temp_, final_;
-};
-
-// Replaces the file with exactly these bytes: a temporary file in the same directory
-// is written, flushed to disk and renamed over the old one, so the old file stays
-// whole when anything fails. Returns 0 or a status number (-1: the disk took fewer
-// bytes than written, for example when full).
-int ReplaceFileBytes(const std::filesystem::path& file, std::string_view bytes);
 
 // True when the file can be opened for reading; false for a directory or an empty name.
 bool FileExists(const std::filesystem::path& name);
@@ -66,10 +39,10 @@ void CloseFile(FileHandle& handle);
 // Renames or moves the file; an existing file of the new name is replaced in the same
 // step, so that name never goes missing.
 int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-// Copies in 4096-byte blocks, keeping the source's modification time. The copy is
-// written beside the target and renamed over it when complete, so a failed copy leaves
-// the old target as it was. 0; the status when the source cannot be opened (5 for a
-// directory); -1 for any later failure and for an empty name.
+// Copies in 4096-byte blocks, keeping the source's modification time. The copy replaces
+// the target as ReplacingFile does (links followed, mode kept), so a failed copy leaves
+// the old target as it was. 0; the status when the source cannot be opened (5 for
+// anything but a regular file); -1 for any later failure and for an empty name.
 int CopyFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // The letter of the current drive.
@@ -81,6 +54,9 @@ constexpr int Ready = 0, BadDisk = 1, NotReady = 2, NoSuchDrive = 3;
 // 0 ready, 1 its directory is there but cannot be read, 2 the letter is set but its
 // directory is missing (no disk), 3 the letter stands for nothing.
 int DriveStatus(Drives& drives, std::string_view drive);
+// True when the drive's letter is set to the current folder itself (the current drive
+// under another letter).
+bool StandsForCurrentFolder(Drives& drives, char letter);
 // "A:DATA.BAK" as a path on drive A; a name without a drive stays as it is. Nothing
 // when the letter stands for no directory.
 std::optional<std::filesystem::path> DrivePath(Drives& drives, std::string_view name);

@@ -2,6 +2,7 @@
 // names the module to run (or the main program's request, such as "COMPRESS FILE");
 // the note that starts ZMR_2 goes on with entries 62 to 65 of ZMR.CNF.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ namespace karv {
 constexpr std::string_view kInventoryModule = "INVENTORY";
 constexpr std::string_view kPackListModule = "PACKLIST";
 constexpr std::string_view kCompressRequest = "COMPRESS FILE";
+
+// How much of RUNWHAT.DAT is read: far more than the five lines of any note the suite
+// writes, and never a whole file of any size.
+constexpr size_t kHandOverReadLimit = 64 * 1024;
 
 struct HandOverNote {
   std::string Module;  // line 1, as written; empty for an empty note

@@ -13,6 +13,7 @@ constexpr const char* kHandOverFile = "RUNWHAT.DAT";
 constexpr const char* kInventoryFile = "INVNTORY.DAT";
 constexpr const char* kDataFile = "DATA.FIL";
 constexpr const char* kBackupFile = "DATA.BAK";
+constexpr const char* kCheckFile = "DATA.CHK";  // the checksums of DATA.BAK, beside it
 
 // Programs of the suite, started by these names.
 constexpr const char* kMainProgram = "ZMR.EXE";

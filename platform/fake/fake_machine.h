@@ -41,8 +41,13 @@ class FakeConsole : public Console {
   void TypeUnmappable() { Push({KeyInput::Unmappable, {}, {}}); }
   size_t KeysLeft() const { return keys_.size() + (KeyAhead() ? 1 : 0); }
 
-  void Present() override { ++presents_; }
+  void Present() override {
+    ++presents_;
+    presented_ = Dump();
+  }
   int Presents() const { return presents_; }
+  // The screen as the last Present showed it (what a user saw), as Dump gives it.
+  const std::string& Presented() const { return presented_; }
 
   // Screen read-back (1-based): text of a span of cells as CP437 bytes, a whole row,
   // and attributes.
@@ -65,6 +70,7 @@ class FakeConsole : public Console {
   std::deque<ScriptedKey> keys_;
   bool nextAfterWait_ = false;
   int presents_ = 0;
+  std::string presented_;
 };
 
 // Parses one key name as FakeConsole::Type understands it ("Enter", "Ctrl+K", "F10").

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pending_files.h"
+
 namespace karv::term {
 
 namespace {
@@ -69,6 +71,7 @@ void SetAction(int sig, void (*handler)(int)) {
 // raised by an instruction would not come again on return, so they too are raised.
 void OnEndSignal(int sig) {
   int e = errno;
+  RemovePendingFiles();
   RestoreNow();
   SetAction(sig, SIG_DFL);
   raise(sig);  // pending until this handler returns

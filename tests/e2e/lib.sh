@@ -34,6 +34,20 @@ tm() { tmux -L "$sock" -f "$priv/tmux.conf" "$@"; }
 e2e_command() { echo "env $e2e_env KARV_LPT1=file:$work/LPT1.PRN $*"; }
 e2e_start() { tm new-session -d -s run -x 80 -y 25 -c "$work" "$(e2e_command "$@")"; }
 e2e_respawn() { tm respawn-pane -k -t run -c "$work" "$(e2e_command "$@")"; }
+# At CNFZMR20's menu: selection 15 orders the customer records erased; back at the menu.
+order_customer_erase() {
+  keys 15 Enter
+  wait_for "Continue Or Quit? (C/Q):"
+  keys C
+  wait_for "Delete Which File? (A/C/I/Q):"
+  keys C
+  wait_for "DELETE CUSTOMER FILE - Are You Sure? (Y/N):"
+  keys Y
+  wait_gone "Delete Which File?"
+  wait_for "Continue Or Quit? (C/Q):"
+  keys Q
+  wait_for "Enter The 'NUMBER' Of Your Selection:"
+}
 # CNFZMR20 started (or started again in place of what runs in the pane) and at its menu.
 reconfig_start() {
   e2e_start ./CNFZMR20.EXE

@@ -80,17 +80,7 @@ wait_gone "ALL SETTINGS HAVE BEEN RESET"
 wait_for "$menu_prompt"
 
 # --- 15: an order to erase the customer records ---------------------------------------
-keys 15 Enter
-wait_for "Continue Or Quit? (C/Q):"
-keys C
-wait_for "Delete Which File? (A/C/I/Q):"
-keys C
-wait_for "DELETE CUSTOMER FILE - Are You Sure? (Y/N):"
-keys Y
-wait_gone "Delete Which File?"
-wait_for "Continue Or Quit? (C/Q):"
-keys Q
-wait_for "$menu_prompt"
+order_customer_erase
 
 # --- F10 without ZMR.EXE: the missing-file box, nothing saved ----------------------------
 keys F10

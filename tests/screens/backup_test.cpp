@@ -290,16 +290,18 @@ TEST_F(BackupTest, WrongDiskStartsTheRestoreAgain) {
   EXPECT_EQ(ReadFileBytes("DATA.FIL"), "old records");
 }
 
-TEST_F(BackupTest, DamagedInsuranceBackupKeepsDataFile) {
+TEST_F(BackupTest, DamagedInsuranceBackupKeepsDataFileAndLocalBackup) {
   const std::string stream = CompressBytes(data);
   WriteFileBytes("A/DATA.BAK", stream.substr(0, stream.size() / 2));
   WriteFileBytes("DATA.FIL", "old records");
+  const std::string local = CompressBytes("the last good local backup");
+  WriteFileBytes("DATA.BAK", local);
   EXPECT_FALSE(Run("CAYY"));
   ExpectCentred(23, " COPY FAILURE - UNABLE TO COPY FILE: ", attr::BlinkingOnRed);
   EXPECT_EQ(ReadFileBytes("DATA.FIL"), "old records");
   EXPECT_FALSE(fs::exists("DATA.TMP"));
-  // The local backup has been replaced by the copy from drive A.
-  EXPECT_EQ(ReadFileBytes("DATA.BAK"), stream.substr(0, stream.size() / 2));
+  // The copy on drive A was checked before it could replace the good local backup.
+  EXPECT_EQ(ReadFileBytes("DATA.BAK"), local);
 }
 
 TEST_F(BackupTest, LongDirectoryPausesPerScreenful) {

@@ -1,6 +1,6 @@
 // Long random key sessions through both programs on the fake machine: every session
-// ends only by running out of keys or by starting another program, and whatever the
-// programs wrote is whole.
+// ends only by running out of keys, by starting another program or by being left on
+// purpose with the report for the shell, and whatever the programs wrote is whole.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -73,13 +73,14 @@ void RandomSessions(unsigned seed, int sessions, bool ownsSettings, Run run) {
     fm.drives.roots['A'] = dir.path() / "A";
     const std::string script = RandomScript(rng);
     fm.console.Type(script);
-    bool ranDry = false;
+    bool ranDry = false, left = false;
     try {
-      run(fm, s);
+      left = run(fm, s);
     } catch (const KeysExhausted&) {
       ranDry = true;
     }
-    EXPECT_TRUE(ranDry || !fm.launcher.started.empty()) << "session " << s << ": " << script;
+    EXPECT_TRUE(ranDry || left || !fm.launcher.started.empty())
+        << "session " << s << ": " << script;
     ExpectWholeFiles(ownsSettings);
     if (::testing::Test::HasFailure()) {
       ADD_FAILURE() << "seed " << seed << " session " << s << " keys: " << script;
@@ -92,7 +93,9 @@ TEST(RandomSessions, ReconfigureProgram) {
   RandomSessions(1, 300, true, [](FakeMachine& fm, int session) {
     // Without the main program every launch fails and the session goes on to its end.
     if (session % 4 == 0) test::WriteFileBytes("ZMR.EXE", "stand-in");
-    RunReconfig(fm.machine);
+    std::string leaving;
+    RunReconfig(fm.machine, &leaving);
+    return !leaving.empty();
   });
 }
 
@@ -102,6 +105,7 @@ TEST(RandomSessions, InventoryProgram) {
     test::WriteFileBytes("RUNWHAT.DAT", "INVENTORY\r\nMM/DD/YY\r\n12\r\n$\r\n.\r\n");
     Zmr2 z(fm.machine);
     RunZmr2(z);
+    return false;
   });
 }
 
@@ -111,6 +115,7 @@ TEST(RandomSessions, PackingListProgram) {
     test::WriteFileBytes("RUNWHAT.DAT", "PACKLIST\r\nMM/DD/YY\r\n12\r\n$\r\n,\r\n");
     Zmr2 z(fm.machine);
     RunZmr2(z);
+    return false;
   });
 }
 

@@ -1,6 +1,7 @@
 // The inventory manager's list editor and menu on the fake machine.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "invpack/numbers.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/faults.h"
 #include "tests/support/key_scripts.h"
 #include "tests/support/temp_dir.h"
 
@@ -460,7 +462,8 @@ TEST_F(Zmr2Menu, LoadsTheFileAndSavesItBack) {
 }
 
 TEST_F(Zmr2Menu, FailedSaveKeepsTheTableAndReturnsToTheMenu) {
-  std::filesystem::create_directory(kInventoryFile);  // nothing can replace it
+  test::ScopedFaults full(test::FailOn(sys::Call::Write, kInventoryFile, ENOSPC));
+  test::WriteFileBytes(kInventoryFile, "");
   con.Type("eWIDGET{Esc}qy");
   EXPECT_THROW(InventoryManager(z), KeysExhausted);
   EXPECT_NE(con.Row(22).find("INVNTORY.DAT NOT SAVED"), std::string::npos);
@@ -471,7 +474,7 @@ TEST_F(Zmr2Menu, FailedSaveKeepsTheTableAndReturnsToTheMenu) {
   EXPECT_NE(con.Row(16).find("Enter The First 'LETTER'"), std::string::npos);
   EXPECT_EQ(con.Row(22).find("STANDBY"), std::string::npos);
   EXPECT_EQ(TrimRight(z.Inventory.Description(1)), "WIDGET");
-  EXPECT_TRUE(std::filesystem::is_directory(kInventoryFile));
+  EXPECT_EQ(test::ReadFileBytes(kInventoryFile), "");
 }
 
 }  // namespace

@@ -1,0 +1,305 @@
+#include "common/files/replacing_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+#include <vector>
+
+#include "common/files/status.h"
+#include "common/files/system_calls.h"
+#include "platform/pending_files.h"
+
+namespace karv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxLinks = 40;  // as the kernel follows them
+constexpr int kSaltDigits = 12;
+
+// Writes all bytes at the offset (or at the file position when offset < 0).
+int WriteAll(int fd, const char* p, size_t size, off_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n =
+        offset < 0 ? sys::Write(fd, p + done, size - done)
+                   : sys::PWrite(fd, p + done, size - done, offset + static_cast<off_t>(done));
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    return n == 0 ? status::Failed : status::FromErrno(errno);
+  }
+  return status::Ok;
+}
+
+mode_t CreationMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+int SyncFolder(const fs::path& folder) {
+  const char* name = folder.empty() ? "." : folder.c_str();
+  const int fd = sys::Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return status::FromErrno(errno, name);
+  const int result = sys::FSync(fd) == 0 ? status::Ok : status::FromErrno(errno);
+  sys::Close(fd);
+  return result;
+}
+
+uint64_t Salt() {
+  static std::mt19937_64 rng = [] {
+    std::random_device rd;
+    return std::mt19937_64((uint64_t{rd()} << 32) ^ rd() ^ static_cast<uint64_t>(::getpid()));
+  }();
+  return rng();
+}
+
+}  // namespace
+
+std::optional<fs::path> FollowLinks(const fs::path& name) {
+  fs::path at = name;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+    if (n < 0) return at;
+    const fs::path to(std::string(buf.data(), static_cast<size_t>(n)));
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  return std::nullopt;
+}
+
+fs::path TemporaryNameBeside(const fs::path& final, uint64_t salt) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name(1, '.');
+  name.append(final.filename().string()).push_back('.');
+  for (int i = 0; i < kSaltDigits; ++i) name.push_back(kHex[(salt >> (4 * i)) & 15]);
+  name.append(".tmp");
+  return final.parent_path() / name;
+}
+
+bool IsTemporaryName(std::string_view name) {
+  constexpr std::string_view kEnd = ".tmp";
+  const size_t tail = 1 + kSaltDigits + kEnd.size();  // ".<hex>.tmp"
+  if (name.size() < 2 + tail || name[0] != '.' || !name.ends_with(kEnd)) return false;
+  const std::string_view hex = name.substr(name.size() - tail + 1, kSaltDigits);
+  if (name[name.size() - tail] != '.') return false;
+  return std::all_of(hex.begin(), hex.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+int RemoveStaleTemporaries(const fs::path& folder) {
+  std::error_code ec;
+  int removed = 0;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const fs::path path = it->path();
+    if (!IsTemporaryName(path.filename().native())) continue;
+    const int fd = sys::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {
+    }, named{};
+    // Still the same file under that name once the lock is ours.
+    if (sys::FStat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        sys::Flock(fd, LOCK_EX | LOCK_NB) == 0 && sys::LStat(path.c_str(), &named) == 0 &&
+        named.st_ino == held.st_ino && named.st_dev == held.st_dev &&
+        sys::Unlink(path.c_str()) == 0)
+      ++removed;
+    sys::Close(fd);
+  }
+  return removed;
+}
+
+// --- ReplacingFile --------------------------------------------------------------------
+
+ReplacingFile::~ReplacingFile() {
+  Drop();
+}
+
+void ReplacingFile::Drop() {
+  if (fd_ >= 0) sys::Close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) sys::Unlink(temp_.c_str());
+  ForgetPendingFile(pending_);
+  pending_ = -1;
+  if (lockFd_ >= 0) sys::Close(lockFd_);
+  lockFd_ = -1;
+  temp_.clear();
+  through_ = finished_ = false;
+}
+
+int ReplacingFile::Open(const fs::path& name, const ReplaceOptions& options) {
+  Drop();
+  if (name.native().empty() || name.filename().empty()) return status::PathNotFound;
+  struct stat seen {};
+  if (sys::Stat(name.c_str(), &seen) == 0) {
+    if (!S_ISREG(seen.st_mode)) return OpenNonRegular(name, seen, options);
+  } else if (errno != ENOENT) {
+    return status::FromErrno(errno, name.c_str());
+  }
+  const std::optional<fs::path> target = FollowLinks(name);
+  if (!target) return status::PathNotFound;
+  target_ = *target;
+  struct stat old {};
+  const bool exists = sys::LStat(target_.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) return status::AccessDenied;
+  if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+    return status::FromErrno(errno, target_.c_str());
+  mode_t mode = CreationMode();
+  struct stat from {};
+  if (exists) {
+    mode = old.st_mode & 07777;
+  } else if (!options.modeFrom.empty() && sys::Stat(options.modeFrom.c_str(), &from) == 0) {
+    mode = from.st_mode & 07777;
+  }
+  return OpenTemporary(exists ? &old : nullptr, mode);
+}
+
+int ReplacingFile::OpenNonRegular(const fs::path& name, const struct stat& seen,
+                                  const ReplaceOptions& options) {
+  if (S_ISDIR(seen.st_mode) || options.nonRegular == NonRegular::Refuse)
+    return status::AccessDenied;
+  // A device or a FIFO, written into as it stands; never waiting for a FIFO's reader.
+  const int fd = sys::Open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENXIO ? status::DriveNotReady : status::FromErrno(errno, name.c_str());
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  through_ = true;
+  target_ = name;
+  return status::Ok;
+}
+
+int ReplacingFile::OpenTemporary(const struct stat* old, mode_t mode) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const fs::path temp = TemporaryNameBeside(target_, Salt());
+    const int fd =
+        sys::Open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return status::FromErrno(errno, temp.c_str());
+    fd_ = fd;
+    temp_ = temp;
+    std::error_code ec;
+    pending_ = AddPendingFile(fs::absolute(temp, ec).c_str());
+    // The lock tells a start-up sweep on this or another machine that a writer is at
+    // work. A file system without locks still gets its file.
+    lockFd_ = sys::Open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (lockFd_ >= 0) sys::Flock(lockFd_, LOCK_EX | LOCK_NB);
+    // The owner first: a change of owner may clear the set-id bits the mode then sets.
+    if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+        sys::FChown(fd, old->st_uid, old->st_gid) != 0) {
+      if (errno != EPERM ||
+          (sys::FChown(fd, static_cast<uid_t>(-1), old->st_gid) != 0 && errno != EPERM)) {
+        const int st = status::FromErrno(errno);
+        Drop();
+        return st;
+      }
+    }
+    if (sys::FChmod(fd, mode) != 0) {
+      const int st = status::FromErrno(errno);
+      Drop();
+      return st;
+    }
+    return status::Ok;
+  }
+  return status::AccessDenied;
+}
+
+int ReplacingFile::Write(const void* data, size_t size) {
+  if (fd_ < 0 || finished_) return status::Failed;
+  return WriteAll(fd_, static_cast<const char*>(data), size, -1);
+}
+
+int ReplacingFile::WriteAt(const void* data, size_t size, off_t offset) {
+  if (fd_ < 0 || finished_ || through_) return status::Failed;
+  return WriteAll(fd_, static_cast<const char*>(data), size, offset);
+}
+
+int ReplacingFile::CopyRange(int fromFd, off_t from, off_t end) {
+  if (fd_ < 0 || finished_ || through_) return status::Failed;
+  std::vector<char> block(64 * 1024);
+  off_t at = from;
+  while (at < end) {
+    // Only the parts that hold data are copied; a file system that cannot tell says
+    // the whole rest is data.
+    off_t data = sys::Seek(fromFd, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // nothing but a hole up to the end
+    if (data < 0) data = at;
+    off_t hole = sys::Seek(fromFd, data, SEEK_HOLE);
+    if (hole < 0) hole = end;
+    hole = std::min(hole, end);
+    for (off_t pos = data; pos < hole;) {
+      const size_t want = static_cast<size_t>(std::min<off_t>(hole - pos, off_t(block.size())));
+      const ssize_t n = sys::PRead(fromFd, block.data(), want, pos);
+      if (n < 0) return status::FromErrno(errno);
+      if (n == 0) return status::Failed;  // the file shrank under us
+      if (int st = WriteAll(fd_, block.data(), static_cast<size_t>(n), pos)) return st;
+      pos += n;
+    }
+    at = hole;
+  }
+  // The length, so that a hole at the end stays a hole.
+  if (sys::FTruncate(fd_, end) != 0) return status::FromErrno(errno);
+  return status::Ok;
+}
+
+int ReplacingFile::Finish() {
+  if (fd_ < 0) return status::Failed;
+  if (sys::FSync(fd_) != 0 && !(through_ && (errno == EINVAL || errno == EROFS))) {
+    const int st = status::FromErrno(errno);
+    Drop();
+    return st;
+  }
+  finished_ = true;
+  return status::Ok;
+}
+
+int ReplacingFile::Publish() {
+  if (fd_ < 0 || !finished_) return status::Failed;
+  // Closed first: a network file system may report a failed write only here.
+  const int closed = sys::Close(fd_);
+  fd_ = -1;
+  if (closed != 0) {
+    const int st = status::FromErrno(errno);
+    Drop();
+    return st;
+  }
+  if (through_) {
+    Drop();
+    return status::Ok;
+  }
+  if (sys::Rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int st = status::FromErrno(errno, target_.c_str());
+    Drop();
+    return st;
+  }
+  temp_.clear();
+  ForgetPendingFile(pending_);
+  pending_ = -1;
+  // The rename is done; whether it lasts after a power cut depends on this.
+  const int synced = SyncFolder(target_.parent_path());
+  Drop();
+  return synced;
+}
+
+int ReplacingFile::Commit() {
+  if (int st = Finish()) return st;
+  return Publish();
+}
+
+int ReplaceFileBytes(const fs::path& file, std::string_view bytes) {
+  ReplacingFile out;
+  if (int st = out.Open(file)) return st;
+  if (int st = out.Write(bytes.data(), bytes.size())) return st;
+  return out.Commit();
+}
+
+}  // namespace karv

@@ -1,0 +1,62 @@
+// The system calls of the file layer, through one seam: a test can make any of them
+// fail with an error of its choosing, or end the process just before it, and so show
+// what every step of a read, a save or a backup leaves behind.
+//
+// Without a hook each call is the plain system call (EINTR retried where a retry is
+// what the caller would do anyway). The hook is for tests only.
+#pragma once
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <functional>
+
+namespace karv::sys {
+
+enum class Call {
+  Stat,
+  Open,
+  Read,
+  Write,
+  Seek,
+  Sync,
+  Close,
+  Rename,
+  Unlink,
+  Chmod,
+  Chown,
+  Truncate,
+  Lock
+};
+
+// One call about to be made: the path for calls by name, the descriptor for the others
+// (-1 where there is none).
+struct CallInfo {
+  Call call;
+  const char* path;
+  int fd;
+};
+
+// Returns 0 to let the call go on, or the errno it is to fail with.
+using FaultHook = std::function<int(const CallInfo&)>;
+// Installs the hook (an empty one removes it); returns the one before.
+FaultHook SetFaultHook(FaultHook hook);
+
+int Stat(const char* path, struct stat* st);   // follows links
+int LStat(const char* path, struct stat* st);  // does not
+int FStat(int fd, struct stat* st);
+int Open(const char* path, int flags, mode_t mode = 0);
+ssize_t Read(int fd, void* data, size_t size);
+ssize_t PRead(int fd, void* data, size_t size, off_t offset);
+ssize_t Write(int fd, const void* data, size_t size);
+ssize_t PWrite(int fd, const void* data, size_t size, off_t offset);
+off_t Seek(int fd, off_t offset, int whence);
+int FSync(int fd);
+int Close(int fd);
+int Rename(const char* from, const char* to);
+int Unlink(const char* path);
+int FChmod(int fd, mode_t mode);
+int FChown(int fd, uid_t uid, gid_t gid);
+int FTruncate(int fd, off_t length);
+int Flock(int fd, int operation);
+
+}  // namespace karv::sys
