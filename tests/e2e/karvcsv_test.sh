@@ -69,6 +69,22 @@ cmp -s before.dat INVNTORY.DAT || fail "a refused import changed INVNTORY.DAT"
 [ "$(ls | grep -c -v -E '^(INVNTORY.DAT|AGAIN.DAT|before.dat|expected.dat|sheet.csv|bad.csv|out.csv|out.txt|err.txt)$')" = 0 ] ||
   fail "files left behind: $(ls)"
 
+# --- A file ZMR_2 holds is not written: its save would put back what it read ------------
+printf 'description,wholesale,markup,retail,category\r\nnew,2,,,\r\n' >new.csv
+printf 'ZMR_2.EXE ON till\r\n' >.INVNTORY.DAT.LCK
+exec 9<.INVNTORY.DAT.LCK
+flock -n 9 || fail "could not lock the lock file"
+run import new.csv INVNTORY.DAT
+exec 9<&-
+[ "$rc" = 1 ] || fail "import into a held file exit $rc"
+grep -qF "INVNTORY.DAT: in use by ZMR_2.EXE ON till: not written" <<<"$err" || fail "holder not named: $err"
+cmp -s before.dat INVNTORY.DAT || fail "an import changed INVNTORY.DAT while ZMR_2 held it"
+run import new.csv INVNTORY.DAT  # let go: the import goes ahead and takes its lock away
+[ "$rc" = 0 ] || fail "import after the holder let go exit $rc: $err"
+[ ! -e .INVNTORY.DAT.LCK ] || fail "the lock file was left"
+cp before.dat INVNTORY.DAT
+rm new.csv
+
 # --- Failures and their exit status -------------------------------------------------------
 run export MISSING.DAT
 [ "$rc" = 2 ] || fail "missing file exit $rc"

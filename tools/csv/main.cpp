@@ -7,9 +7,10 @@
 // The kind of file follows its name: .PKL is a packing list, anything else an
 // inventory. An import writes FILE only when every row is taken, and then whole (the
 // old file stays until the new one is complete); each refused row is named with its
-// number and reason. Exit status: 0 done, 1 rows refused or a file too large, 2 file
-// not found, 3 path not found, 5 access denied, 19 write-protected, 64 a wrong command
-// line.
+// number and reason. FILE is not written while a program of the suite holds it (it
+// would save what it read over the import). Exit status: 0 done, 1 rows refused, a
+// file too large or FILE in use, 2 file not found, 3 path not found, 5 access denied,
+// 19 write-protected, 64 a wrong command line.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files/file_lock.h"
 #include "common/files/fileops.h"
 #include "invpack/inventory_file.h"
 #include "invpack/packing_file.h"
@@ -39,8 +41,8 @@ int Usage() {
       "usage: karvcsv export FILE [CSV]\n"
       "       karvcsv import CSV FILE\n"
       "FILE is INVNTORY.DAT or a packing list NAME.PKL; CSV \"-\" is standard input.\n"
-      "exit status: 0 done, 1 rows refused, 2 file not found, 3 path not found,\n"
-      "5 access denied, 19 write-protected, 64 usage\n",
+      "exit status: 0 done, 1 rows refused or FILE in use, 2 file not found,\n"
+      "3 path not found, 5 access denied, 19 write-protected, 64 usage\n",
       stderr);
   return kUsageExit;
 }
@@ -125,6 +127,13 @@ int Import(const std::string& in, const std::string& file) {
     return 1;
   }
   PrintNotes(in, result.notes);
+  // ZMR_2 locks INVNTORY.DAT, or the list it has open, while it holds it in memory;
+  // its save would put back what it read over the import.
+  karv::FileLock lock;
+  if (lock.Take(file, "KARVCSV") == karv::FileLock::Result::Held) {
+    const std::string holder = lock.Holder().empty() ? "another program" : lock.Holder();
+    return Fail(file, "in use by " + holder + ": not written", 1);
+  }
   if (int st = karv::ReplaceFileBytes(file, result.bytes); st != status::Ok)
     return Fail(file, status::Text(st), st);
   return 0;
