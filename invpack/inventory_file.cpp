@@ -97,7 +97,7 @@ std::string InventoryImage(const InventoryTable& table) {
 }
 
 bool LoadInventory(InventoryTable& table, const std::filesystem::path& file, std::string* problem) {
-  const FileRead read = ReadFileStart(file, kInventoryBytes);
+  const FileRead read = ReadFileStart(OnDiskName(file), kInventoryBytes);
   if (problem) *problem = ReadProblem(read);
   if (!read.Read()) return false;
   ReadInventoryImage(read.bytes, table);
@@ -112,7 +112,8 @@ bool LoadInventoryNormalised(InventoryTable& table, const std::filesystem::path&
   return true;
 }
 
-int SaveInventory(const InventoryTable& table, const std::filesystem::path& file) {
+int SaveInventory(const InventoryTable& table, const std::filesystem::path& dosName) {
+  const std::filesystem::path file = OnDiskName(dosName);
   if (table.LastDescribed() == 0) {
     const int rc = DeleteFile(file);
     return rc == status::NotFound ? status::Ok : rc;

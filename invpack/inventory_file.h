@@ -77,8 +77,10 @@ bool LoadInventoryNormalised(InventoryTable& table,
                              const std::filesystem::path& file = kInventoryFile,
                              std::string* problem = nullptr);
 // Replaces the file with InventoryImage, or deletes it when no entry is described
-// (a missing file is no error). 0, or the status number of the failure; the old file
-// is then left as it was.
-int SaveInventory(const InventoryTable& table, const std::filesystem::path& file = kInventoryFile);
+// (a missing file is no error). Both find the file whatever the case of its name on
+// disk (OnDiskName): invntory.dat is the inventory too. 0, or the status number of the failure; the
+// old file is then left as it was.
+int SaveInventory(const InventoryTable& table,
+                  const std::filesystem::path& dosName = kInventoryFile);
 
 }  // namespace karv

@@ -99,8 +99,8 @@ bool OpenList(Zmr2& z, PackingModule& m, const std::string& fileName) {
 }
 
 void ReadSettingsAndInventory(Zmr2& z, PackingModule& m) {
-  const std::optional<std::string> settings =
-      FileExists(kSettingsFile) ? ReadWholeFile(kSettingsFile) : std::nullopt;
+  const std::filesystem::path file = OnDiskName(kSettingsFile);
+  const std::optional<std::string> settings = FileExists(file) ? ReadWholeFile(file) : std::nullopt;
   ReadPackingSettings(m, settings ? &*settings : nullptr);
   z.Inventory = InventoryTable();
   m.InventoryAvailable = LoadInventoryNormalised(z.Inventory);

@@ -15,14 +15,13 @@ namespace karv {
 namespace {
 
 // A hand-over note of fewer than five lines leaves the missing values at their defaults.
-void ReadHandOver(Zmr2& z) {
-  const HandOverNote note =
-      ReadHandOverText(ReadFileStart(kHandOverFile, kHandOverReadLimit).bytes);
+void ReadHandOver(Zmr2& z, const std::filesystem::path& file) {
+  const HandOverNote note = ReadHandOverText(ReadFileStart(file, kHandOverReadLimit).bytes);
   z.ModuleName = note.Module;
   if (note.DateFormat) z.DateFormat = *note.DateFormat;
   if (note.CurrencySymbol) z.CurrencySymbol = *note.CurrencySymbol;
   if (note.FractionSymbol) z.FractionSymbol = *note.FractionSymbol;
-  DeleteFile(kHandOverFile);  // a note that cannot be deleted is read again next time
+  DeleteFile(file);  // a note that cannot be deleted is read again next time
 }
 
 // The DOS-prompt form: one line typed at the cursor and echoed, ended by Enter.
@@ -92,8 +91,8 @@ int RunZmr2(Zmr2& z) {
   // What this folder's writers left when they were killed; a live writer's files stay.
   SweepStaleFiles(".");
   z.NextProgram = kReconfigProgram;
-  if (FileExists(kHandOverFile)) {
-    ReadHandOver(z);
+  if (const std::filesystem::path note = OnDiskName(kHandOverFile); FileExists(note)) {
+    ReadHandOver(z, note);
   } else {
     AskModuleName(z);
   }
@@ -108,7 +107,8 @@ int RunZmr2(Zmr2& z) {
   }
 
   z.TodayText = DateText(z.machine.clock.Now(), z.DateFormat);
-  const FileRead settings = ReadFileStart(kSettingsFile, kWholeFileLimit, OverLimit::Refuse);
+  const FileRead settings =
+      ReadFileStart(OnDiskName(kSettingsFile), kWholeFileLimit, OverLimit::Refuse);
   if (settings.outcome == ReadOutcome::Missing) return MissingSettings(z);
   if (!settings.Read()) return UnreadableSettings(z, ReadProblem(settings));
   ReadSettingsText(settings.bytes, z.Settings);

@@ -156,7 +156,7 @@ SuiteSettings ParseSettings(std::string_view text) {
 }
 
 SuiteSettings ReadSettings() {
-  const std::optional<std::string> text = ReadWholeFile(kSettingsFile);
+  const std::optional<std::string> text = ReadWholeFile(OnDiskName(kSettingsFile));
   SuiteSettings s = ParseSettings(text.value_or(""));
   s.found = text.has_value();
   return s;
@@ -183,7 +183,7 @@ int RunStandIn(Machine& machine) {
   std::string allowed;
   for (const auto& c : kChoices) allowed += c.key;
   const SuiteSettings settings = ReadSettings();
-  const std::optional<std::string> taxCodes = ReadWholeFile(kTaxCodeFile);
+  const std::optional<std::string> taxCodes = ReadWholeFile(OnDiskName(kTaxCodeFile));
   const bool taxFound = taxCodes.has_value();
   const int inUse = TaxCodesInUse(taxCodes.value_or(""));
   for (;;) {

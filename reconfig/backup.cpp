@@ -46,10 +46,16 @@ std::optional<FlowLocks> LockBackupFiles(Reconfig& rc) {
   return locks;
 }
 
+// A file of the flows in the current folder under its name on disk: a folder carried
+// over from DOS may hold data.fil.
+std::filesystem::path Local(const char* dosName) {
+  return OnDiskName(dosName);
+}
+
 // A new backup takes DATA.FIL's mode, as a copy of it should.
 ReplaceOptions LikeDataFile() {
   ReplaceOptions options;
-  options.modeFrom = kDataFile;
+  options.modeFrom = Local(kDataFile);
   return options;
 }
 
@@ -112,7 +118,7 @@ std::optional<char> AskOtherDrive(Reconfig& rc, std::string_view question, Redra
 std::optional<std::filesystem::path> OnDrive(Reconfig& rc, char d, const char* name) {
   const std::optional<std::filesystem::path> root = rc.machine.drives.Root(d);
   if (!root) return std::nullopt;
-  return *root / name;
+  return OnDiskName(*root / name);
 }
 
 // The disk of drive d holds the old backup but not both: say so, and ask whether the
@@ -171,7 +177,7 @@ After LocalRestore(Reconfig& rc) {
 
   LocalRestoreTitle(rc);
   DrawBox(rc, 7, 15, 18, 65, attr::CyanFrame, attr::White);
-  if (!FileExists(kBackupFile)) {
+  if (!FileExists(Local(kBackupFile))) {
     BeepError(rc);
     ShowText(rc, " MISSING FILE - DATA.BAK ", 9, 0, attr::White);
     ShowText(rc, "UNABLE TO BACKUP DATA.FIL", 10, 0, attr::White);
@@ -182,7 +188,8 @@ After LocalRestore(Reconfig& rc) {
     if (!locks) return After::Leave;
     // DATA.FIL is replaced in one rename, and only by a whole expansion that its side
     // file, when it has one, vouches for.
-    const int st = ExpandChecked(kBackupFile, kDataFile, {}, ReadCheckFile(kCheckFile));
+    const int st =
+        ExpandChecked(Local(kBackupFile), Local(kDataFile), {}, ReadCheckFile(Local(kCheckFile)));
     if (st == status::Ok) {
       ShowText(rc, "Successful Backup", 10, 0, attr::Yellow);
     } else {
@@ -247,13 +254,13 @@ After InsuranceBackup(Reconfig& rc) {
   // Compressed straight onto the drive, beside the old backup, which the new one
   // replaces only once it has been read back from there.
   BackupSums sums;
-  int st = CompressChecked(kDataFile, *target, LikeDataFile(), &sums);
+  int st = CompressChecked(Local(kDataFile), *target, LikeDataFile(), &sums);
   if (st == status::Failed && FileExists(*target) && ReplaceInPlaceAsked(rc, drive)) {
     DeleteFile(*OnDrive(rc, *d, kCheckFile));
     DeleteFile(*target);
     ShowText(rc, "STANDBY - COMPRESSING 'DATA.FIL' To Save Disk Space:", 21, 0, attr::White, 1);
     ShowNow(rc);
-    st = CompressChecked(kDataFile, *target, LikeDataFile(), &sums);
+    st = CompressChecked(Local(kDataFile), *target, LikeDataFile(), &sums);
   }
   if (st != status::Ok) return CopyFailure(rc);
   BeepShort(rc);
@@ -348,16 +355,17 @@ After InsuranceRestore(Reconfig& rc) {
     const std::optional<BackupSums> side = ReadCheckFile(*OnDrive(rc, *d, kCheckFile));
     if (side && side->backup == sums.backup && side->data != sums.data) return CopyFailure(rc);
     Sums copied;
-    if (CopyChecked(*source, kBackupFile, &copied) != status::Ok || copied != sums.backup)
+    const std::filesystem::path backup = Local(kBackupFile), check = Local(kCheckFile);
+    if (CopyChecked(*source, backup, &copied) != status::Ok || copied != sums.backup)
       return CopyFailure(rc);
-    if (WriteCheckFile(kCheckFile, sums) != status::Ok) return CopyFailure(rc);
+    if (WriteCheckFile(check, sums) != status::Ok) return CopyFailure(rc);
     ShowText(rc, "STANDBY - DECOMPRESSING AND RENAMING 'DATA.BAK' TO 'DATA.FIL'", 21, 0,
              attr::White, 1);
     ShowNow(rc);
     // One rename replaces DATA.FIL, with exactly the bytes checked above.
-    if (ExpandChecked(kBackupFile, kDataFile, {}, sums) != status::Ok) return CopyFailure(rc);
-    if (DeleteFile(kBackupFile) != status::Ok) return CopyFailure(rc);
-    DeleteFile(kCheckFile);  // goes with its DATA.BAK
+    if (ExpandChecked(backup, Local(kDataFile), {}, sums) != status::Ok) return CopyFailure(rc);
+    if (DeleteFile(backup) != status::Ok) return CopyFailure(rc);
+    DeleteFile(check);  // goes with its DATA.BAK
 
     DrawBox(rc, 16, 19, 19, 62, attr::CyanFrame, attr::White);
     ShowText(rc, "BACKUP COMPLETE -- NO ERRORS DETECTED", 17, 0, attr::White);
@@ -402,7 +410,7 @@ bool CompressInPlaceAsked(Reconfig& rc) {
   return yes;
 }
 
-long long SizeOf(const char* name) {
+long long SizeOf(const std::filesystem::path& name) {
   FoundFile f;
   return FindFirst(name, find_attr::Normal, f) == status::Ok ? static_cast<long long>(FoundSize(f))
                                                              : 0;
@@ -434,23 +442,25 @@ void CompressMode(Reconfig& rc) {
   // The new DATA.BAK is written beside the old one, which it replaces only once it has
   // been read back whole: a full disk leaves the old backup as it was.
   BackupSums sums;
-  int st = CompressChecked(kDataFile, kBackupFile, LikeDataFile(), &sums);
-  if (st == status::Failed && FileExists(kBackupFile) && CompressInPlaceAsked(rc)) {
-    DeleteFile(kCheckFile);
-    DeleteFile(kBackupFile);
-    st = CompressChecked(kDataFile, kBackupFile, LikeDataFile(), &sums);
+  const std::filesystem::path data = Local(kDataFile), backup = Local(kBackupFile),
+                              check = Local(kCheckFile);
+  int st = CompressChecked(data, backup, LikeDataFile(), &sums);
+  if (st == status::Failed && FileExists(backup) && CompressInPlaceAsked(rc)) {
+    DeleteFile(check);
+    DeleteFile(backup);
+    st = CompressChecked(data, backup, LikeDataFile(), &sums);
   }
-  if (st == status::Ok) st = WriteCheckFile(kCheckFile, sums);
+  if (st == status::Ok) st = WriteCheckFile(check, sums);
   if (st != status::Ok) {
     CompressFailure(rc);
     return;
   }
-  const long long data = SizeOf(kDataFile), backup = SizeOf(kBackupFile);
+  const long long dataSize = SizeOf(data), backupSize = SizeOf(backup);
   BeepDone(rc);
   ShowText(rc, std::string(70, ' '), 20, 0, attr::BlackOnGrey);
   ShowText(rc, "BackUp File 'DATA.BAK' Has Been Created", 20, 0, attr::BlackOnGrey);
-  rc.Answer = "DATA.FIL =" + SignedNumber(data) + "     DATA.BAK =" + SignedNumber(backup) +
-              "     SAVINGS =" + SignedNumber(data - backup) + " Bytes";
+  rc.Answer = "DATA.FIL =" + SignedNumber(dataSize) + "     DATA.BAK =" + SignedNumber(backupSize) +
+              "     SAVINGS =" + SignedNumber(dataSize - backupSize) + " Bytes";
   const int width = static_cast<int>(rc.Answer.size());
   ShowText(rc, rc.Answer, 21, width <= 78 ? 0 : 1, attr::BlackOnGrey);
   ShowText(rc, "Press Any Key To Exit Program: ", 16, 0, attr::BlackOnGrey, 1);

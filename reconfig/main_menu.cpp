@@ -50,12 +50,12 @@ constexpr MenuLabel kLabels[] = {
 // The first line of RUNWHAT.DAT, which is then deleted; nothing when there is none.
 // A note that cannot be read holds no request, and it is still deleted when possible.
 std::optional<std::string> TakeHandOverRequest() {
+  const std::filesystem::path note = OnDiskName(kHandOverFile);
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(kHandOverFile, ec)))
-    return std::nullopt;
-  const FileRead read = ReadFileStart(kHandOverFile, kHandOverReadLimit);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(note, ec))) return std::nullopt;
+  const FileRead read = ReadFileStart(note, kHandOverReadLimit);
   std::string request = ReadHandOverText(read.bytes).Module;
-  DeleteFile(kHandOverFile);
+  DeleteFile(note);
   return request;
 }
 

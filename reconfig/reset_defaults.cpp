@@ -12,7 +12,7 @@ void ResetToDefaults(Reconfig& rc) {
     return;
   // A missing file is no error. A file left alone (unreadable, or another copy's) stays:
   // the defaults then live in memory only.
-  if (rc.SettingsFile.writable()) DeleteFile(kSettingsFile);
+  if (rc.SettingsFile.writable()) DeleteFile(OnDiskName(kSettingsFile));
   BeepDone(rc);
   AskYesNoBox(rc, "ALL SETTINGS HAVE BEEN RESET TO THE ORIGINAL DEFAULT SETTING:", 12);
   LoadSettings(rc);

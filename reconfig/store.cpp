@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "common/files/fileops.h"
 #include "common/files/replacing_file.h"
 #include "common/files/status.h"
 #include "common/files/system_calls.h"
@@ -26,11 +27,12 @@ void NoteRead(HeldFile& file, const FileRead& read) {
 // The new MORETAX.DAT: records 1 to 96 from memory, then whatever the old file held
 // behind them, copied through the file system (holes kept) and never read into memory.
 int WriteTaxCodeFile(const Reconfig& rc, ReplacingFile& out) {
-  if (int st = out.Open(kTaxCodeFile)) return st;
+  const std::filesystem::path file = OnDiskName(kTaxCodeFile);
+  if (int st = out.Open(file)) return st;
   const std::string records = WriteTaxCodeImage(rc.TaxCodes, "");
   if (int st = out.Write(records.data(), records.size())) return st;
   int old = -1;
-  const int opened = OpenRegularForReading(kTaxCodeFile, old);
+  const int opened = OpenRegularForReading(file, old);
   if (opened == status::NotFound) return out.Finish();
   if (opened != status::Ok) return opened;
   struct stat st {};
@@ -42,7 +44,7 @@ int WriteTaxCodeFile(const Reconfig& rc, ReplacingFile& out) {
 }
 
 int WriteSettingsFile(const Reconfig& rc, ReplacingFile& out) {
-  if (int st = out.Open(kSettingsFile)) return st;
+  if (int st = out.Open(OnDiskName(kSettingsFile))) return st;
   const std::string text = WriteSettingsText(rc.Settings);
   if (int st = out.Write(text.data(), text.size())) return st;
   return out.Finish();
@@ -52,7 +54,8 @@ int WriteSettingsFile(const Reconfig& rc, ReplacingFile& out) {
 
 void LoadSettings(Reconfig& rc) {
   PutDefaults(rc.Settings);
-  const FileRead read = ReadFileStart(kSettingsFile, kWholeFileLimit, OverLimit::Refuse);
+  const FileRead read =
+      ReadFileStart(OnDiskName(kSettingsFile), kWholeFileLimit, OverLimit::Refuse);
   NoteRead(rc.SettingsFile, read);
   if (read.Read()) {
     ReadSettingsText(read.bytes, rc.Settings);
@@ -66,7 +69,7 @@ void LoadSettings(Reconfig& rc) {
 void LoadTaxCodes(Reconfig& rc) {
   // Records 1 to 96 are all the table uses; the file's length beyond them counts only
   // as "at least 96 records".
-  const FileRead read = ReadFileStart(kTaxCodeFile, kTaxTableBytes);
+  const FileRead read = ReadFileStart(OnDiskName(kTaxCodeFile), kTaxTableBytes);
   NoteRead(rc.TaxCodeFile, read);
   if (read.outcome == ReadOutcome::Missing) {
     // No file yet: code 1 is the set that entries 61 and 45 to 56 describe.

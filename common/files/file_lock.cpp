@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "common/files/fileops.h"
 #include "common/files/replacing_file.h"
 #include "common/files/system_calls.h"
 
@@ -67,7 +68,9 @@ int SweepStaleFiles(const fs::path& folder) {
 }
 
 fs::path FileLock::LockFileOf(const fs::path& file) {
-  const fs::path target = FollowLinks(file).value_or(file);
+  // zmr.cnf and ZMR.CNF are one file to DOS, and so one lock.
+  const fs::path onDisk = OnDiskName(file);
+  const fs::path target = FollowLinks(onDisk).value_or(onDisk);
   return target.parent_path() / ("." + target.filename().string() + ".LCK");
 }
 

@@ -49,7 +49,7 @@ class FileLock {
   // After Held: what the holder wrote ("CNFZMR20.EXE ON host"), or empty.
   const std::string& Holder() const { return holder_; }
 
-  // The lock file of a data file.
+  // The lock file of a data file (whatever the case of the data file's name on disk).
   static std::filesystem::path LockFileOf(const std::filesystem::path& file);
   Result TakeLockFile(const std::filesystem::path& lockFile, std::string_view program);
 

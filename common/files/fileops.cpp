@@ -11,6 +11,7 @@
 
 #include "common/files/system_calls.h"
 #include "common/files/whole_file.h"
+#include "common/text/text.h"
 
 namespace karv {
 
@@ -269,6 +270,16 @@ std::vector<FoundFile> ListDirectory(const fs::path& dir, int& status) {
             [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
   status = status::Ok;
   return found;
+}
+
+fs::path OnDiskName(const fs::path& dosName) {
+  std::error_code ec;
+  if (EmptyName(dosName) || fs::exists(fs::symlink_status(dosName, ec))) return dosName;
+  const std::string want = UpperAscii(dosName.filename().string());
+  int st = status::Ok;
+  for (const FoundFile& f : ListDirectory(dosName.parent_path(), st))
+    if (UpperAscii(f.name) == want) return dosName.parent_path() / f.name;
+  return dosName;
 }
 
 int FindFirst(const fs::path& pattern, int attribute, FoundFile& found) {

@@ -85,4 +85,12 @@ std::vector<FoundFile> ListDirectory(const std::filesystem::path& dir, int& stat
 // True when name matches the DOS pattern, regardless of case.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
+// The name on disk of a file the suite knows by its DOS name ("ZMR.CNF"), in that
+// name's folder: DOS names are not case-sensitive, and a folder carried over from DOS
+// may hold zmr.cnf. The name itself when an entry of exactly that name is there (a
+// link, a directory or a FIFO included: the readers and writers say what it is), else
+// the first entry in byte order whose name is the same without regard to case, else
+// the name itself (a file still to be made gets its DOS name).
+std::filesystem::path OnDiskName(const std::filesystem::path& dosName);
+
 }  // namespace karv

@@ -132,6 +132,32 @@ TEST_F(BackupTest, LocalRestoreReplacesDataFile) {
   EXPECT_TRUE(fs::exists("DATA.BAK"));
 }
 
+// A folder carried over from DOS may hold data.fil and data.bak, and a stick written
+// there data.bak: the flows work on them under their own names.
+TEST_F(BackupTest, TheFilesAreFoundWhateverTheCaseOfTheirNames) {
+  WriteFileBytes("data.bak", CompressBytes(data));
+  WriteFileBytes("data.fil", "old records");
+  EXPECT_TRUE(Run("AY{Wait}x"));
+  EXPECT_TRUE(OnScreen("Successful Backup")) << fm.console.Dump();
+  EXPECT_EQ(ReadFileBytes("data.fil"), data);
+  EXPECT_FALSE(fs::exists("DATA.FIL"));
+
+  EXPECT_FALSE(Run("BAY"));  // the insurance copy on the stick; its report waits
+  EXPECT_TRUE(OnScreen("COMPLETED SUCCESSFUL BACKUP OF DATA.FIL")) << fm.console.Dump();
+  std::string expanded;
+  ASSERT_EQ(ExpandBytes(ReadFileBytes("A/DATA.BAK"), expanded), 0);
+  EXPECT_EQ(expanded, data);
+
+  fs::rename("A/DATA.BAK", "A/data.bak");
+  fs::rename("A/DATA.CHK", "A/data.chk");
+  WriteFileBytes("data.fil", "lost since");
+  EXPECT_FALSE(Run("CAYY"));
+  EXPECT_TRUE(OnScreen("BACKUP COMPLETE -- NO ERRORS DETECTED")) << fm.console.Dump();
+  EXPECT_EQ(ReadFileBytes("data.fil"), data);
+  EXPECT_FALSE(fs::exists("DATA.FIL"));
+  EXPECT_FALSE(fs::exists("data.bak")) << "the local copy goes after a restore";
+}
+
 TEST_F(BackupTest, LocalRestoreLeavesDataFileOnNoMissingOrDamaged) {
   WriteFileBytes("DATA.FIL", "old records");
   EXPECT_TRUE(Run("AN"));

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/fake/fake_machine.h"
 #include "reconfig/reconfig.h"
@@ -107,6 +108,25 @@ TEST_F(SettingsSave, TheBytesBehindRecord96StayWithTheirHoles) {
   ::close(fd);
   EXPECT_EQ(std::string(middle, 11), "TAIL-MIDDLE");
   EXPECT_EQ(std::string(end, 8), "TAIL-END");
+}
+
+// A folder carried over from DOS may hold zmr.cnf and moretax.dat: they are the
+// settings, read, locked and saved under their own names.
+TEST_F(SettingsSave, TheSettingsFilesAreFoundWhateverTheCaseOfTheirNames) {
+  fs::rename("ZMR.CNF", "zmr.cnf");
+  fs::rename("MORETAX.DAT", "moretax.dat");
+  fm.console.Type("{F10}");
+  EXPECT_EQ(RunReconfig(fm.machine), 0);
+  EXPECT_EQ(fm.launcher.started, std::vector<std::string>{"ZMR.EXE"});
+  EXPECT_FALSE(fs::exists("ZMR.CNF"));
+  EXPECT_FALSE(fs::exists("MORETAX.DAT"));
+  const std::string cnf = ReadFileBytes("zmr.cnf");
+  EXPECT_EQ(cnf.substr(0, kOldCnf.size()), kOldCnf) << "its values were read and kept";
+  const std::string tax = ReadFileBytes("moretax.dat");
+  ASSERT_EQ(tax.size(), 10176u);
+  EXPECT_EQ(tax.substr(0, 10), std::string(10, 'T')) << "code 1's name was read and kept";
+  for (const auto& entry : fs::directory_iterator("."))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " was left";
 }
 
 TEST_F(SettingsSave, F10AgainLeavesWhenNothingCanBeStarted) {

@@ -221,6 +221,27 @@ TEST(FindFirst, DosPatterns) {
     EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
+TEST(OnDiskName, ADosNameFindsItsFileWhateverTheCase) {
+  test::TempDir dir;
+  WriteFileBytes("zmr.cnf", "");
+  WriteFileBytes("MoreTax.Dat", "");
+  WriteFileBytes("invntory.dat", "");
+  WriteFileBytes("INVNTORY.DAT", "");  // the name exactly as DOS spells it wins
+  fs::create_directory("drive");
+  WriteFileBytes("drive/data.bak", "");
+  fs::create_directory("data.fil");  // a directory is still the entry of that name
+  struct Case {
+    const char* dosName;
+    const char* onDisk;
+  } cases[] = {
+      {"ZMR.CNF", "zmr.cnf"},           {"MORETAX.DAT", "MoreTax.Dat"},
+      {"INVNTORY.DAT", "INVNTORY.DAT"}, {"drive/DATA.BAK", "drive/data.bak"},
+      {"DATA.FIL", "data.fil"},         {"ZMR.CN", "ZMR.CN"},  // no file of that name: the DOS name
+      {"RUNWHAT.DAT", "RUNWHAT.DAT"},   {"nodir/ZMR.CNF", "nodir/ZMR.CNF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OnDiskName(c.dosName), fs::path(c.onDisk)) << c.dosName;
+}
+
 TEST(ListDirectory, SortedWithSizes) {
   test::TempDir dir;
   WriteFileBytes("DATA.BAK", "123");

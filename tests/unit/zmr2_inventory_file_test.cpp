@@ -79,6 +79,24 @@ TEST(Zmr2InventoryFile, AllBlankDeletesTheFile) {
   EXPECT_EQ(SaveInventory(t), 0);  // a missing file is no error
 }
 
+// A folder carried over from DOS may hold invntory.dat: it is the inventory, read and
+// saved under its own name, never beside a new INVNTORY.DAT.
+TEST(Zmr2InventoryFile, TheFileIsFoundWhateverTheCaseOfItsName) {
+  TempDir dir;
+  InventoryTable t;
+  t.Set(1, Entry("FROM DOS", 100, 0, 100, 1));
+  WriteFileBytes("invntory.dat", InventoryImage(t));
+  InventoryTable read;
+  ASSERT_TRUE(LoadInventoryNormalised(read));  // as the packing lists' pop-up reads it
+  EXPECT_EQ(read.Get(1).Wholesale, 100);
+  read.Set(2, Entry("ADDED", 200, 0, 200, 2));
+  ASSERT_EQ(SaveInventory(read), 0);
+  EXPECT_EQ(ReadFileBytes("invntory.dat").size(), 88u);
+  EXPECT_FALSE(std::filesystem::exists(kInventoryFile));
+  ASSERT_EQ(SaveInventory(InventoryTable()), 0);  // nothing described: that file goes
+  EXPECT_FALSE(std::filesystem::exists("invntory.dat"));
+}
+
 TEST(Zmr2InventoryFile, LoadTakesAtMost735Records) {
   TempDir dir;
   std::string bytes;
