@@ -130,6 +130,7 @@ LaunchResult Launch(Reconfig& rc, const std::string& target, std::string_view mo
     AskYesNoBox(rc, "MISSING FILE - " + target + ":", 15);
     return LaunchResult::Missing;
   }
+  TellFilesInUse(rc);  // the user went on without them: the changes to them go now
   DrawBox(rc, 7, 15, 11, 66, attr::RedFrame, attr::White);
   const std::string shown(module.empty() ? target : module);
   ShowText(rc, " SAVING ALL SETTINGS - LOADING \"" + shown + "\"", 9, 0, attr::Blinking);

@@ -36,6 +36,15 @@ bool OpenSettingsFiles(Reconfig& rc) {
   return shown;
 }
 
+void TellFilesInUse(Reconfig& rc) {
+  for (auto [file, name] :
+       {std::pair{&rc.SettingsFile, kSettingsFile}, std::pair{&rc.TaxCodeFile, kTaxCodeFile}}) {
+    if (!file->inUse) continue;
+    BeepError(rc);
+    ShowFileProblem(rc, name, file->problem, kProblemRow);
+  }
+}
+
 void ReleaseSettingsFiles(Reconfig& rc) {
   rc.SettingsFile.lock.Release();
   rc.TaxCodeFile.lock.Release();

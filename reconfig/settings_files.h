@@ -15,6 +15,10 @@ namespace karv {
 // something was shown over the screen.
 bool OpenSettingsFiles(Reconfig& rc);
 
+// Before a launch saves: each file another copy holds is named again, in a box closed
+// with Y, N or Enter, since what was changed in it here is not saved.
+void TellFilesInUse(Reconfig& rc);
+
 // Lets go of both locks, for the next program to take; and takes them again when that
 // program could not be started (a file another copy took meanwhile is then in use).
 void ReleaseSettingsFiles(Reconfig& rc);

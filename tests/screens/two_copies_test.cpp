@@ -62,23 +62,36 @@ class TwoCopies : public ::testing::Test {
 };
 
 TEST_F(TwoCopies, TheSecondIsToldWhoHoldsTheFilesAndGoesOnWithoutSavingAfterEsc) {
-  SecondCopy second;
-  int waits = 0;
-  bool told = false;
-  second.clock.onWait = [&] {
-    // Esc at each file's box, then F10 at the menu.
-    if (++waits == 1) {
-      told = second.OnScreen("ZMR.CNF IS IN USE BY CNFZMR20.EXE ON " + Host()) &&
-             second.OnScreen("Press 'Esc' To Go On Without Saving ZMR.CNF");
-      second.fm.console.Type("{Esc}");
-    } else if (waits == 2) {
-      told = told && second.OnScreen("MORETAX.DAT IS IN USE BY CNFZMR20.EXE");
-      second.fm.console.Type("{Esc}{F10}");
-    }
+  // Esc at each file's box, then F10 at the menu, and the keys after it.
+  auto run = [&](SecondCopy& second, const std::string& afterF10) {
+    int waits = 0;
+    bool told = false;
+    second.clock.onWait = [&, afterF10] {
+      if (++waits == 1) {
+        told = second.OnScreen("ZMR.CNF IS IN USE BY CNFZMR20.EXE ON " + Host()) &&
+               second.OnScreen("Press 'Esc' To Go On Without Saving ZMR.CNF");
+        second.fm.console.Type("{Esc}");
+      } else if (waits == 2) {
+        told = told && second.OnScreen("MORETAX.DAT IS IN USE BY CNFZMR20.EXE");
+        second.fm.console.Type("{Esc}{F10}" + afterF10);
+      }
+    };
+    const int status = RunReconfig(second.machine);
+    EXPECT_TRUE(told) << second.fm.console.Dump();
+    EXPECT_EQ(waits, 2);
+    return status;
   };
-  EXPECT_EQ(RunReconfig(second.machine), 0);
-  EXPECT_TRUE(told) << second.fm.console.Dump();
-  EXPECT_EQ(waits, 2);
+  {
+    // The launch says again that the changes to those files are not saved.
+    SecondCopy second;
+    EXPECT_THROW(run(second, ""), KeysExhausted);
+    EXPECT_TRUE(second.OnScreen("ZMR.CNF IN USE BY CNFZMR20.EXE ON " + Host()))
+        << second.fm.console.Dump();
+    EXPECT_TRUE(second.OnScreen("- NOT SAVED:"));
+    EXPECT_TRUE(second.fm.launcher.started.empty());
+  }
+  SecondCopy second;
+  EXPECT_EQ(run(second, "yy"), 0);  // each box closed, and the launch goes on
   EXPECT_EQ(second.fm.launcher.started, std::vector<std::string>{"ZMR.EXE"});
   // The second copy wrote neither file; the first copy's save is the one that lands.
   EXPECT_EQ(ReadFileBytes("ZMR.CNF"), "KARV++ 2.0\r\n");
