@@ -73,6 +73,9 @@ TEST_F(BusinessFolder, FilesAlreadyThereUnderTheNamesInAnyCaseAreLeftAlone) {
   const auto lines = DescribeReport(report, shop_, true);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].rfind("left alone: cnfzmr20.exe is a file of its own", 0), 0u) << lines[0];
+  // The suite starts a file under its DOS spelling only.
+  EXPECT_NE(lines[0].find("does not start it under that spelling"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("starts it under that name"), std::string::npos) << lines[1];
 }
 
 TEST_F(BusinessFolder, TheStandInIsLinkedAsZmrExeOnlyWhenAsked) {

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "common/files/fileops.h"
+#include "common/text/text.h"
+#include "common/text/text.h"
 
 namespace karv {
 namespace {
@@ -67,9 +69,15 @@ std::vector<std::string> DescribeReport(const FolderReport& report, const fs::pa
     lines.push_back("linked " + JoinNames(report.linked) + " in " + folder.string() +
                     " to the installed programs");
   for (const auto& name : report.leftAlone) {
-    lines.push_back("left alone: " + name +
-                    " is a file of its own, not this suite's program; the suite starts it "
-                    "under that name (move it away to have it linked)");
+    // The launcher looks for the DOS spelling alone, so a name in other letters is not
+    // what the suite starts.
+    const std::string dosName = UpperAscii(name);
+    lines.push_back("left alone: " + name + " is a file of its own, not this suite's program; " +
+                    (name == dosName ? "the suite starts it under that name (move it away to "
+                                       "have it linked)"
+                                     : "the suite does not start it under that spelling (move "
+                                       "it away to have " +
+                                           dosName + " linked)"));
   }
   for (const auto& failure : report.failed) lines.push_back("could not link " + failure);
   if (!withStandIn && !EntryNamed(folder, kStandInLink.name)) {
