@@ -5,7 +5,6 @@
 
 #include "common/files/fileops.h"
 #include "common/text/text.h"
-#include "common/text/text.h"
 
 namespace karv {
 namespace {
