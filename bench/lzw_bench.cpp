@@ -1,15 +1,17 @@
-// The backup codec against ncompress (compress/uncompress, the same family of LZW
-// coder) on the same inputs in the same run: 64 MiB each of random bytes, English-like
-// text and fixed-length business records. Both run as programs on files (ours through
-// tools/karvlzw), timed by the wall clock, with the peak memory of the child process
-// from wait4. Peak memory is also taken for 1 MiB and 256 MiB inputs: it must not grow
-// with the input.
+// The backup codec against ncompress at the same 14-bit limit (compress -b14 -c,
+// uncompress -c) on the same inputs in one run: 64 MiB each of random bytes,
+// English-like text and fixed-width business records. Both run as programs on files
+// (ours through tools/karvlzw), timed by the wall clock, in pairs ours-peer one after
+// the other, so that a busy moment of the machine falls on both sides of a pair. Each
+// row is the median of the pairwise time ratios ours/peer. Peak memory is that of the
+// child process (wait4), also for 1 MiB and 256 MiB inputs: it must not grow with the
+// input.
 //
-// Settings: KARV_LZW   the karvlzw program (default: ../tools/karvlzw beside this one)
+// Settings: KARV_LZW        the karvlzw program (default: ../tools/karvlzw beside this one)
 //           KARV_BENCH_DIR  where the inputs go (default /dev/shm, so that the disk is
-//                      not what is measured)
+//                           not what is measured)
 //           KARV_BENCH_MIB  size of the three inputs (default 64)
-#include <benchmark/benchmark.h>
+//           KARV_BENCH_PAIRS  pairs per row (default 7, at least 1)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,14 +132,13 @@ bool SameFiles(const fs::path& a, const fs::path& b) {
 struct Run {
   double seconds = 0;
   long peakKb = 0;
-  int exitCode = -1;
   bool ok = false;
 };
 
 // Starts argv with stdin and stdout redirected when given ("-": not redirected), waits
 // and returns its wall time, peak memory and exit code.
 Run SpawnAndWait(const std::vector<std::string>& argv, const std::string& in,
-                 const std::string& out) {
+                 const std::string& out, int* exitCode) {
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -159,9 +159,9 @@ Run SpawnAndWait(const std::vector<std::string>& argv, const std::string& in,
   Run r;
   int wstatus = 0;
   struct rusage ru {};
+  *exitCode = -1;
   if (pid > 0 && wait4(pid, &wstatus, 0, &ru) == pid) {
-    r.exitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    r.ok = r.exitCode == 0;
+    *exitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     r.peakKb = ru.ru_maxrss;
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -169,11 +169,11 @@ Run SpawnAndWait(const std::vector<std::string>& argv, const std::string& in,
 }
 
 // A child's peak memory counts what it had before its exec, the pages of the process
-// that forked it. So the benchmark starts each coder from a fresh small copy of itself
+// that forked it. So each coder starts from a fresh small copy of this program
 // ("--measure RESULT IN OUT ARGV...", see main), and both coders carry the same
-// baseline of about 2 MiB.
-Run RunChild(const std::vector<std::string>& argv, const fs::path& in = {},
-             const fs::path& out = {}) {
+// baseline of about 2 MiB. okExits: exit codes that mean success.
+Run RunChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out,
+             std::vector<int> okExits = {0}) {
   char result[] = "/tmp/karv-lzw-measure-XXXXXX";
   int fd = mkstemp(result);
   if (fd < 0) return {};
@@ -182,193 +182,124 @@ Run RunChild(const std::vector<std::string>& argv, const fs::path& in = {},
                                       in.empty() ? "-" : in.string(),
                                       out.empty() ? "-" : out.string()};
   measure.insert(measure.end(), argv.begin(), argv.end());
-  Run outer = SpawnAndWait(measure, "-", "-");
+  int outerExit = -1, exitCode = -1;
+  SpawnAndWait(measure, "-", "-", &outerExit);
   Run r;
   std::ifstream got(result);
-  got >> r.seconds >> r.peakKb >> r.exitCode;
+  got >> r.seconds >> r.peakKb >> exitCode;
   unlink(result);
-  r.ok = outer.ok && r.exitCode == 0;
+  r.ok = outerExit == 0 && std::count(okExits.begin(), okExits.end(), exitCode) > 0;
   return r;
 }
 
 int MeasureMain(int argc, char** argv) {
   std::vector<std::string> command(argv + 5, argv + argc);
-  Run r = SpawnAndWait(command, argv[3], argv[4]);
+  int exitCode = -1;
+  Run r = SpawnAndWait(command, argv[3], argv[4], &exitCode);
   std::ofstream result(argv[2]);
-  result << r.seconds << ' ' << r.peakKb << ' ' << r.exitCode << '\n';
+  result << r.seconds << ' ' << r.peakKb << ' ' << exitCode << '\n';
   return result ? 0 : 1;
 }
 
-struct Coder {
-  std::string name;
-  // Command lines for compressing IN into OUT and expanding OUT into BACK.
-  std::vector<std::string> (*compress)(const std::string& tool, const fs::path&, const fs::path&);
-  std::vector<std::string> (*expand)(const std::string& tool, const fs::path&, const fs::path&);
-  bool usesPipes;  // reads stdin and writes stdout
-};
+// --- The two coders -------------------------------------------------------------------
 
-const Coder kCoders[] = {
-    {"karvlzw",
-     [](const std::string& tool, const fs::path& in, const fs::path& out) {
-       return std::vector<std::string>{tool, "compress", in.string(), out.string()};
-     },
-     [](const std::string& tool, const fs::path& in, const fs::path& out) {
-       return std::vector<std::string>{tool, "expand", in.string(), out.string()};
-     },
-     false},
-    {"ncompress",  // its default: up to 16-bit codes
-     [](const std::string&, const fs::path&, const fs::path&) {
-       return std::vector<std::string>{"compress", "-c"};
-     },
-     [](const std::string&, const fs::path&, const fs::path&) {
-       return std::vector<std::string>{"compress", "-d", "-c"};
-     },
-     true},
-    {"ncompress-b14",  // the same largest code width as ours
-     [](const std::string&, const fs::path&, const fs::path&) {
-       return std::vector<std::string>{"compress", "-c", "-b14"};
-     },
-     [](const std::string&, const fs::path&, const fs::path&) {
-       return std::vector<std::string>{"compress", "-d", "-c"};
-     },
-     true},
-};
+enum Direction { kCompress, kExpand };
+const char* const kDirectionNames[] = {"compress", "expand"};
 
-Run Compress(const Coder& c, const std::string& tool, const fs::path& in, const fs::path& out) {
-  auto argv = c.compress(tool, in, out);
-  if (!c.usesPipes) return RunChild(argv);
-  Run r = RunChild(argv, in, out);
-  if (r.exitCode == 2) r.ok = true;  // ncompress: written, but larger than the input
-  return r;
-}
+struct Coders {
+  std::string ours;  // the karvlzw program
 
-Run Expand(const Coder& c, const std::string& tool, const fs::path& in, const fs::path& out) {
-  auto argv = c.expand(tool, in, out);
-  return c.usesPipes ? RunChild(argv, in, out) : RunChild(argv);
-}
-
-// --- Results --------------------------------------------------------------------------
-
-struct Figures {
-  double compressMBs = 0, expandMBs = 0;
-  uint64_t packed = 0, size = 0;
-  long peakKb = 0;
-  bool roundTrip = false;
-};
-
-struct Bench {
-  std::string tool;
-  fs::path dir;
-  std::map<std::string, Figures> figures;  // "coder/input"
-};
-
-void RegisterSpeed(Bench& bench, const Coder& coder, const std::string& input,
-                   const fs::path& file) {
-  std::string key = coder.name + "/" + input;
-  benchmark::RegisterBenchmark(
-      ("compress/" + key).c_str(),
-      [&bench, &coder, key, file](benchmark::State& state) {
-        fs::path out =
-            bench.dir / (key.substr(0, key.find('/')) + "-" + file.filename().string() + ".z");
-        Run r;
-        double best = 1e30;  // the fastest run: the one least disturbed by the machine
-        for (auto _ : state) {
-          r = Compress(coder, bench.tool, file, out);
-          best = std::min(best, r.seconds);
-          if (!r.ok) state.SkipWithError("compressor failed");
-          state.SetIterationTime(r.seconds);
-        }
-        uint64_t size = fs::file_size(file);
-        Figures& f = bench.figures[key];
-        f.size = size;
-        f.packed = fs::file_size(out);
-        f.compressMBs = static_cast<double>(size) / 1e6 / best;
-        f.peakKb = std::max(f.peakKb, r.peakKb);
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-        state.counters["packed_%"] =
-            100.0 * static_cast<double>(f.packed) / static_cast<double>(size);
-        state.counters["peak_MiB"] = static_cast<double>(r.peakKb) / 1024;
-      })
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(5);
-  benchmark::RegisterBenchmark(
-      ("expand/" + key).c_str(),
-      [&bench, &coder, key, file](benchmark::State& state) {
-        std::string stem = key.substr(0, key.find('/')) + "-" + file.filename().string();
-        fs::path packed = bench.dir / (stem + ".z"), back = bench.dir / (stem + ".back");
-        Run r;
-        double best = 1e30;  // the fastest run: the one least disturbed by the machine
-        for (auto _ : state) {
-          r = Expand(coder, bench.tool, packed, back);
-          best = std::min(best, r.seconds);
-          if (!r.ok) state.SkipWithError("expander failed");
-          state.SetIterationTime(r.seconds);
-        }
-        uint64_t size = fs::file_size(file);
-        Figures& f = bench.figures[key];
-        f.expandMBs = static_cast<double>(size) / 1e6 / best;
-        f.peakKb = std::max(f.peakKb, r.peakKb);
-        f.roundTrip = SameFiles(file, back);
-        if (!f.roundTrip) state.SkipWithError("expanded bytes differ from the input");
-        fs::remove(back);
-        fs::remove(packed);
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-        state.counters["peak_MiB"] = static_cast<double>(r.peakKb) / 1024;
-      })
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(5);
-}
-
-void PrintSummary(const Bench& bench, const std::vector<std::string>& inputs) {
-  std::printf("\nfastest of 5 runs each\n%-8s %-14s %12s %12s %9s %12s\n", "input", "coder",
-              "compress MB/s", "expand MB/s", "packed %", "peak MiB");
-  for (const std::string& input : inputs) {
-    for (const Coder& c : kCoders) {
-      auto it = bench.figures.find(c.name + "/" + input);
-      if (it == bench.figures.end()) continue;
-      const Figures& f = it->second;
-      std::printf("%-8s %-14s %12.1f %12.1f %9.2f %12.1f%s\n", input.c_str(), c.name.c_str(),
-                  f.compressMBs, f.expandMBs,
-                  f.size ? 100.0 * static_cast<double>(f.packed) / static_cast<double>(f.size) : 0,
-                  static_cast<double>(f.peakKb) / 1024, f.roundTrip ? "" : "  (round trip FAILED)");
-    }
+  Run Ours(Direction d, const fs::path& in, const fs::path& out) const {
+    return RunChild({ours, d == kCompress ? "compress" : "expand", in.string(), out.string()}, {},
+                    {});
   }
-  std::printf("\nours / ncompress (speed above 1: ours faster; size above 1: ours larger)\n");
-  for (const std::string& input : inputs) {
-    for (const char* peer : {"ncompress", "ncompress-b14"}) {
-      auto a = bench.figures.find("karvlzw/" + input);
-      auto b = bench.figures.find(std::string(peer) + "/" + input);
-      if (a == bench.figures.end() || b == bench.figures.end()) continue;
-      std::printf("%-8s vs %-14s compress speed %.2f  expand speed %.2f  size %.3f\n",
-                  input.c_str(), peer, a->second.compressMBs / b->second.compressMBs,
-                  a->second.expandMBs / b->second.expandMBs,
-                  static_cast<double>(a->second.packed) / static_cast<double>(b->second.packed));
-    }
+  Run Peer(Direction d, const fs::path& in, const fs::path& out) const {
+    if (d == kExpand) return RunChild({"uncompress", "-c"}, in, out);
+    // compress exits 2 when it wrote a stream larger than its input.
+    return RunChild({"compress", "-b14", "-c"}, in, out, {0, 2});
   }
+};
+
+// --- Figures --------------------------------------------------------------------------
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Peak memory of compressing and expanding 1 MiB and 256 MiB of text.
-void PrintMemory(const Bench& bench) {
-  std::printf("\npeak memory (MiB of the child process), compress / expand\n");
+struct Row {
+  std::vector<double> ours, peer, ratios;
+  long oursPeakKb = 0, peerPeakKb = 0;
+  bool ok = true;
+};
+
+// Pairs of runs, ours first, the peer straight after.
+Row MeasurePairs(const Coders& coders, Direction d, const fs::path& oursIn, const fs::path& oursOut,
+                 const fs::path& peerIn, const fs::path& peerOut, int pairs) {
+  Row row;
+  for (int i = 0; i < pairs; ++i) {
+    Run a = coders.Ours(d, oursIn, oursOut);
+    Run b = coders.Peer(d, peerIn, peerOut);
+    row.ok = row.ok && a.ok && b.ok;
+    row.ours.push_back(a.seconds);
+    row.peer.push_back(b.seconds);
+    row.ratios.push_back(a.seconds / b.seconds);
+    row.oursPeakKb = std::max(row.oursPeakKb, a.peakKb);
+    row.peerPeakKb = std::max(row.peerPeakKb, b.peakKb);
+  }
+  return row;
+}
+
+double MiB(long kb) {
+  return static_cast<double>(kb) / 1024;
+}
+
+void PrintRow(const char* input, Direction d, const Row& row) {
+  auto [lo, hi] = std::minmax_element(row.ratios.begin(), row.ratios.end());
+  std::printf("%-8s %-8s %8.3f %8.3f %9.3f   %5.3f-%5.3f %8.1f %8.1f%s\n", input,
+              kDirectionNames[d], Median(row.ours), Median(row.peer), Median(row.ratios), *lo, *hi,
+              MiB(row.oursPeakKb), MiB(row.peerPeakKb), row.ok ? "" : "  (a run FAILED)");
+}
+
+std::string Slurp(const char* path) {
+  std::ifstream in(path);
+  std::string s;
+  std::getline(in, s);
+  return s;
+}
+
+void PrintMachine(const char* when) {
+  std::string model;
+  std::ifstream cpu("/proc/cpuinfo");
+  for (std::string line; model.empty() && std::getline(cpu, line);)
+    if (line.rfind("model name", 0) == 0) model = line.substr(line.find(':') + 2);
+  std::printf("machine %s: %ld CPUs (%s), load average %s\n", when, sysconf(_SC_NPROCESSORS_ONLN),
+              model.c_str(), Slurp("/proc/loadavg").c_str());
+}
+
+// Peak memory of both coders both ways over text of each size.
+bool PrintMemory(const Coders& coders, const fs::path& dir) {
+  std::printf("\npeak memory, MiB of the child process: compress / expand\n");
+  bool ok = true;
   for (size_t mib : {size_t{1}, size_t{256}}) {
-    fs::path in = bench.dir / ("mem-" + std::to_string(mib) + ".txt");
+    fs::path in = dir / "mem.txt", packed = dir / "mem.z", back = dir / "mem.back";
     WriteFile(in, TextInput(mib << 20));
-    std::printf("%4zu MiB input:", mib);
-    for (const Coder& c : kCoders) {
-      fs::path packed = bench.dir / "mem.z", back = bench.dir / "mem.back";
-      Run rc = Compress(c, bench.tool, in, packed);
-      Run re = Expand(c, bench.tool, packed, back);
+    std::printf("%4zu MiB text:", mib);
+    for (bool ours : {true, false}) {
+      Run rc = ours ? coders.Ours(kCompress, in, packed) : coders.Peer(kCompress, in, packed);
+      Run re = ours ? coders.Ours(kExpand, packed, back) : coders.Peer(kExpand, packed, back);
       bool same = rc.ok && re.ok && SameFiles(in, back);
-      std::printf("  %s %.1f / %.1f%s", c.name.c_str(), static_cast<double>(rc.peakKb) / 1024,
-                  static_cast<double>(re.peakKb) / 1024, same ? "" : " (FAILED)");
-      fs::remove(packed);
-      fs::remove(back);
+      ok = ok && same;
+      std::printf("  %s %.1f / %.1f%s", ours ? "ours" : "peer", MiB(rc.peakKb), MiB(re.peakKb),
+                  same ? "" : " (FAILED)");
     }
     std::printf("\n");
     fs::remove(in);
+    fs::remove(packed);
+    fs::remove(back);
   }
+  return ok;
 }
 
 std::string FindTool() {
@@ -378,19 +309,23 @@ std::string FindTool() {
   return (self.parent_path().parent_path() / "tools" / "karvlzw").string();
 }
 
+size_t Setting(const char* name, size_t otherwise) {
+  const char* v = std::getenv(name);
+  size_t n = v ? std::strtoul(v, nullptr, 10) : 0;
+  return n ? n : otherwise;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 5 && std::string(argv[1]) == "--measure") return MeasureMain(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  Bench bench;
-  bench.tool = FindTool();
-  if (!fs::exists(bench.tool)) {
+  Coders coders{FindTool()};
+  if (!fs::exists(coders.ours)) {
     std::fprintf(stderr, "lzw_bench: %s not found (build karvlzw or set KARV_LZW)\n",
-                 bench.tool.c_str());
+                 coders.ours.c_str());
     return 1;
   }
-  if (!RunChild({"sh", "-c", "command -v compress >/dev/null"}).ok) {
+  if (!RunChild({"sh", "-c", "command -v compress && command -v uncompress"}, {}, "/dev/null").ok) {
     std::fprintf(stderr, "lzw_bench: ncompress is missing (apt-get install ncompress)\n");
     return 1;
   }
@@ -400,23 +335,48 @@ int main(int argc, char** argv) {
              : (fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().c_str());
   std::string tmpl = (base / "karv-lzw-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return 1;
-  bench.dir = tmpl;
-  size_t mib =
-      std::getenv("KARV_BENCH_MIB") ? std::strtoul(std::getenv("KARV_BENCH_MIB"), nullptr, 10) : 64;
-  size_t size = mib << 20;
+  const fs::path dir = tmpl;
+  const size_t mib = Setting("KARV_BENCH_MIB", 64);
+  const int pairs = static_cast<int>(Setting("KARV_BENCH_PAIRS", 7));
 
-  const std::vector<std::string> inputs = {"random", "text", "records"};
-  WriteFile(bench.dir / "random", RandomInput(size));
-  WriteFile(bench.dir / "text", TextInput(size));
-  WriteFile(bench.dir / "records", RecordsInput(size));
-  for (const std::string& input : inputs)
-    for (const Coder& c : kCoders) RegisterSpeed(bench, c, input, bench.dir / input);
-
-  benchmark::RunSpecifiedBenchmarks();
-  PrintSummary(bench, inputs);
-  PrintMemory(bench);
-  benchmark::Shutdown();
+  PrintMachine("before");
+  std::printf("\n%zu MiB inputs in %s; %d pairs ours-peer per row, peer compress -b14\n", mib,
+              base.c_str(), pairs);
+  std::printf("%-8s %-8s %8s %8s %9s   %-11s %8s %8s\n", "input", "", "ours s", "peer s",
+              "ours/peer", "pair range", "ours MiB", "peer MiB");
+  struct Sizes {
+    const char* input;
+    uintmax_t size, ours, peer;
+  };
+  std::vector<Sizes> sizes;
+  bool ok = true;
+  const struct {
+    const char* name;
+    std::string (*make)(size_t);
+  } inputs[] = {{"random", RandomInput}, {"text", TextInput}, {"records", RecordsInput}};
+  for (const auto& input : inputs) {
+    const fs::path in = dir / input.name, oursZ = dir / "ours.z", peerZ = dir / "peer.Z",
+                   oursBack = dir / "ours.back", peerBack = dir / "peer.back";
+    WriteFile(in, input.make(mib << 20));
+    Row c = MeasurePairs(coders, kCompress, in, oursZ, in, peerZ, pairs);
+    PrintRow(input.name, kCompress, c);
+    Row e = MeasurePairs(coders, kExpand, oursZ, oursBack, peerZ, peerBack, pairs);
+    PrintRow("", kExpand, e);
+    bool same = SameFiles(in, oursBack) && SameFiles(in, peerBack);
+    if (!same) std::printf("%-8s round trip FAILED\n", input.name);
+    ok = ok && c.ok && e.ok && same;
+    sizes.push_back({input.name, fs::file_size(in), fs::file_size(oursZ), fs::file_size(peerZ)});
+    for (const fs::path& p : {in, oursZ, peerZ, oursBack, peerBack}) fs::remove(p);
+  }
+  std::printf("\ncompressed sizes, bytes\n%-8s %11s %11s %11s %9s\n", "input", "input", "ours",
+              "peer", "ours/peer");
+  for (const Sizes& s : sizes)
+    std::printf("%-8s %11ju %11ju %11ju %9.4f\n", s.input, s.size, s.ours, s.peer,
+                static_cast<double>(s.ours) / static_cast<double>(s.peer));
+  ok = PrintMemory(coders, dir) && ok;
+  std::printf("\n");
+  PrintMachine("after");
   std::error_code ec;
-  fs::remove_all(bench.dir, ec);
-  return 0;
+  fs::remove_all(dir, ec);
+  return ok ? 0 : 1;
 }
