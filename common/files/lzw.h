@@ -4,9 +4,9 @@
 //
 // Code 0-255: that byte; 256: clear (new dictionary); 257: end; 258-16383: entries.
 //
-// The codec streams through 4096-byte blocks with memory fixed per call, whatever the
-// size of the input. It works over byte sources and sinks, so that files and memory
-// buffers go through the same code.
+// The codec streams through blocks with memory fixed per call, whatever the size of the
+// input. It works over byte sources and sinks, so that files and memory buffers go
+// through the same code.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +25,8 @@ constexpr int kFirstEntry = 258;
 constexpr int kMinWidth = 9;
 constexpr int kMaxWidth = 14;
 constexpr int kMaxCode = (1 << kMaxWidth) - 1;
-constexpr size_t kBlockSize = 4096;
+// Reads and writes go in blocks of this size; the stream does not depend on it.
+constexpr size_t kIoBlock = 64 * 1024;
 // The longest string a dictionary of 16384 codes can hold.
 constexpr size_t kMaxString = 1 << kMaxWidth;
 }  // namespace lzw

@@ -1,0 +1,236 @@
+// The compressor: a dictionary of (string code, byte) pairs found by a hash of the
+// string's content, and a bit writer that stores whole 64-bit words.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "common/files/lzw.h"
+#include "common/files/lzw_bits.h"
+
+namespace karv {
+
+using namespace lzw;
+
+namespace {
+
+// The pairs of the dictionary. The stream depends only on which pairs have a code,
+// never on where a pair is kept, so any exact table writes the same bytes.
+//
+// A string of one byte and the byte after it index their code directly. Longer
+// strings are kept by a hash of their bytes, not of (code, byte): that hash follows
+// the input alone, so the loads for the next bytes start before the current lookup has
+// answered. Keys and codes are apart, so a probe touches only the keys, and a bitmap
+// small enough to stay in the nearest cache tells whether a home slot is taken, so
+// that most strings not in the table are known to be missing without waiting for the
+// table. Open addressing, linear probing; at most 16,126 entries in 65,536 slots.
+class Dictionary {
+ public:
+  static constexpr uint32_t kBits = 16;
+  static constexpr uint32_t kSlots = 1u << kBits;
+  static constexpr uint32_t kEmpty = ~0u;
+
+  void Clear() {
+    std::fill(std::begin(keys_), std::end(keys_), kEmpty);
+    std::fill(std::begin(taken_), std::end(taken_), 0);
+    std::fill(std::begin(pairs_), std::end(pairs_), 0);
+  }
+
+  // Strings of one byte: the code of (byte, next byte), 0 when it has none.
+  uint16_t Pair(uint32_t key) const { return pairs_[key]; }
+  void PutPair(uint32_t key, uint16_t code) { pairs_[key] = code; }
+
+  // The content hash of a string one byte longer; Extend(0, b) is that of b alone.
+  static uint64_t Extend(uint64_t hash, uint32_t byte) {
+    return (hash + byte + 1) * 0x9E3779B97F4A7C15ull;
+  }
+  static uint32_t Home(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - kBits)); }
+  bool Taken(uint32_t slot) const { return (taken_[slot / 64] >> (slot % 64)) & 1; }
+  // The slot holding key, or the empty slot where it would go.
+  uint32_t Find(uint32_t home, uint32_t key) const {
+    uint32_t i = home;
+    while (keys_[i] != key && keys_[i] != kEmpty) i = (i + 1) & (kSlots - 1);
+    return i;
+  }
+  bool Holds(uint32_t slot) const { return keys_[slot] != kEmpty; }
+  uint16_t Code(uint32_t slot) const { return codes_[slot]; }
+  // Pre: slot is empty.
+  void Put(uint32_t slot, uint32_t key, uint16_t code) {
+    taken_[slot / 64] |= uint64_t{1} << (slot % 64);
+    keys_[slot] = key;
+    codes_[slot] = code;
+  }
+
+ private:
+  uint32_t keys_[kSlots];  // (string code << 8) | byte
+  uint16_t codes_[kSlots];
+  uint64_t taken_[kSlots / 64];
+  uint16_t pairs_[1 << 16];
+};
+
+class Compressor {
+ public:
+  Compressor(ByteSource& in, ByteSink& out) : in_(in), out_(out) { dict_.Clear(); }
+  int Run(CodecCounts* counts);
+
+ private:
+  static constexpr uint32_t kNotLookedUp = ~0u;
+  void Block(const uint8_t* data, size_t size);
+  void Miss(uint32_t key, uint32_t slot, uint64_t hash, uint64_t seen);
+  void AfterCode(uint64_t seen);
+  void Clear(uint64_t seen);
+  int Finish();
+
+  ByteSource& in_;
+  ByteSink& out_;
+  Dictionary dict_;
+  BitWriter bits_;
+  uint32_t s_ = 0;               // code of the bytes read but not yet written
+  uint64_t hash_ = 0;            // content hash of the string of s_
+  uint32_t next_ = kFirstEntry;  // N
+  int width_ = kMinWidth;        // w
+  uint32_t maxCode_ = 511;       // M = 2^w - 1
+  // Input bytes are counted from the second one on, output bytes as they fill; the
+  // counts that decide a clear start again at each clear.
+  uint64_t seen_ = 0, inAtClear_ = 0, outAtClear_ = 0;
+  uint64_t checkpoint_ = 750, lastRatio_ = 100;
+  uint64_t clears_ = 0;
+  uint8_t inBuf_[kIoBlock];
+};
+
+void Compressor::Clear(uint64_t seen) {
+  bits_.Put(kClearCode, kMaxWidth);
+  width_ = kMinWidth;
+  maxCode_ = 511;
+  next_ = kFirstEntry;
+  inAtClear_ = seen;
+  outAtClear_ = bits_.Bytes();
+  lastRatio_ = 100;
+  dict_.Clear();
+  ++clears_;
+}
+
+// Pre: a code has just been written, a pair stored if there was room, and N > M.
+// seen: the input bytes counted so far.
+void Compressor::AfterCode(uint64_t seen) {
+  if (width_ < kMaxWidth) {
+    ++width_;
+    maxCode_ = (1u << width_) - 1;
+    return;
+  }
+  uint64_t inCount = seen - inAtClear_;
+  if (inCount <= checkpoint_) return;
+  // 64-bit counts: the output bytes times 100 would overflow 32 bits after 43 MB.
+  uint64_t ratio = (bits_.Bytes() - outAtClear_) * 100 / inCount;
+  if (ratio > lastRatio_) {
+    Clear(seen);
+    inCount = 0;
+  } else {
+    lastRatio_ = ratio;
+  }
+  checkpoint_ = inCount + 750;
+}
+
+// The string s_ ends before the byte of key = (s_ << 8) | byte: the pair gets the
+// next code if there is room, and s_ goes out. hash: the content hash of the pair's
+// string; slot: where a lookup ended, or kNotLookedUp.
+inline void Compressor::Miss(uint32_t key, uint32_t slot, uint64_t hash, uint64_t seen) {
+  if (next_ <= maxCode_) {
+    const auto code = static_cast<uint16_t>(next_++);
+    if (s_ < 256) {
+      dict_.PutPair(key, code);
+    } else {
+      if (slot == kNotLookedUp) slot = dict_.Find(Dictionary::Home(hash), key);
+      dict_.Put(slot, key, code);
+    }
+  }
+  bits_.Put(s_, width_);
+  if (next_ > maxCode_) AfterCode(seen);
+  if (bits_.Full()) bits_.Flush(out_);  // a failed sink stops the run after this block
+}
+
+void Compressor::Block(const uint8_t* data, size_t size) {
+  uint32_t s = s_;
+  uint64_t hash = hash_;
+  size_t i = 0;
+  while (i < size) {
+    uint32_t b = data[i];
+    uint32_t key = (s << 8) | b;
+    uint64_t longer = Dictionary::Extend(hash, b);
+    uint32_t slot = kNotLookedUp;
+    if (s < 256) {
+      const uint32_t code = dict_.Pair(key);
+      if (!code) goto miss;
+      s = code;
+      hash = longer;
+      ++i;
+    }
+    // Longer strings, as far as the dictionary holds them.
+    for (; i < size; ++i) {
+      b = data[i];
+      key = (s << 8) | b;
+      longer = Dictionary::Extend(hash, b);
+      const uint32_t home = Dictionary::Home(longer);
+      if (!dict_.Taken(home)) {
+        slot = home;
+        goto miss;
+      }
+      slot = dict_.Find(home, key);
+      if (!dict_.Holds(slot)) goto miss;
+      s = dict_.Code(slot);
+      hash = longer;
+    }
+    break;
+  miss:
+    s_ = s;
+    Miss(key, slot, longer, seen_ + i + 1);
+    s = b;
+    hash = Dictionary::Extend(0, b);
+    ++i;
+  }
+  seen_ += size;
+  s_ = s;
+  hash_ = hash;
+}
+
+int Compressor::Finish() {
+  for (int i = 0; i < 4; ++i) bits_.Put(kEndCode, width_);
+  return bits_.Flush(out_);  // the last incomplete byte of the fourth end code is dropped
+}
+
+int Compressor::Run(CodecCounts* counts) {
+  bool haveString = false;
+  uint64_t total = 0;
+  int st = status::Ok;
+  for (;;) {
+    size_t got = 0;
+    if ((st = in_.Read(inBuf_, kIoBlock, got)) != status::Ok || got == 0) break;
+    total += got;
+    size_t skip = 0;
+    if (!haveString) {
+      s_ = inBuf_[0];
+      hash_ = Dictionary::Extend(0, s_);
+      haveString = true;
+      skip = 1;
+    }
+    Block(inBuf_ + skip, got - skip);
+    if ((st = bits_.error()) != status::Ok) break;
+  }
+  if (st == status::Ok) {
+    if (haveString) {
+      bits_.Put(s_, width_);
+      if (next_ == maxCode_ && width_ < kMaxWidth) ++width_;
+    }
+    st = Finish();
+  }
+  if (counts) *counts = {total, bits_.Bytes(), clears_};
+  return st;
+}
+
+}  // namespace
+
+int CompressStream(ByteSource& in, ByteSink& out, CodecCounts* counts) {
+  auto c = std::make_unique<Compressor>(in, out);
+  return c->Run(counts);
+}
+
+}  // namespace karv
