@@ -52,6 +52,7 @@ class Dictionary {
     return i;
   }
   bool Holds(uint32_t slot) const { return keys_[slot] != kEmpty; }
+  bool Has(uint32_t slot, uint32_t key) const { return keys_[slot] == key; }
   uint16_t Code(uint32_t slot) const { return codes_[slot]; }
   // Pre: slot is empty.
   void Put(uint32_t slot, uint32_t key, uint16_t code) {
@@ -174,8 +175,11 @@ void Compressor::Block(const uint8_t* data, size_t size) {
         slot = home;
         goto miss;
       }
-      slot = dict_.Find(home, key);
-      if (!dict_.Holds(slot)) goto miss;
+      slot = home;
+      if (!dict_.Has(home, key)) [[unlikely]] {
+        slot = dict_.Find(home, key);
+        if (!dict_.Holds(slot)) goto miss;
+      }
       s = dict_.Code(slot);
       hash = longer;
     }
