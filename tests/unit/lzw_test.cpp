@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/lzw_expander.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -358,16 +359,87 @@ TEST(Lzw, CutStreamFails) {
   }
 }
 
+// The expander is built for more than one instruction set; each must give the same
+// status and bytes.
+struct Expansion {
+  int status;
+  std::string bytes;
+  bool operator==(const Expansion&) const = default;
+};
+
+std::vector<Expansion> ExpandWithEach(const std::string& stream) {
+  std::vector<Expansion> results;
+  auto run = [&](int (*expand)(ByteSource&, ByteSink&, CodecCounts*)) {
+    MemorySource in(stream);
+    StringSink out;
+    int st = expand(in, out, nullptr);
+    results.push_back({st, std::move(out.bytes)});
+  };
+  run(&lzw::ExpandPlain);
+  if (lzw::HaveSsse3()) run(&lzw::ExpandSsse3);
+  return results;
+}
+
 TEST(Lzw, DamagedStreamsEndWithAStatus) {
-  // A code past the entry being defined and a prefix table that loops: the expander
-  // neither hangs nor runs off its tables; it ends in 0 (garbage out) or -1.
+  // Codes past the entry being defined, a prefix table that loops, random bytes and
+  // real streams with one bit flipped: the expander neither hangs nor reads outside
+  // what it has written; it ends in 0 (garbage out) or -1, the same in every build.
   std::vector<std::string> streams = {PackCodes({'a', 300, 400, 258, 259, 301, 300}),
+                                      PackCodes({300, 258, 259, 256, 257, 260, 999}),
                                       std::string(5000, '\xFF'), std::string(5000, '\0')};
   for (uint32_t seed = 0; seed < 200; ++seed) streams.push_back(RandomBytes(1 + seed * 37, seed));
+  for (const std::string& in : {WordText(30'000, 24), Records(300), std::string(200'000, 'z')}) {
+    const std::string stream = CompressBytes(in);
+    for (size_t bit = 5; bit < stream.size() * 8; bit += stream.size() * 8 / 150 + 1) {
+      std::string flipped = stream;
+      flipped[bit / 8] ^= static_cast<char>(1 << (bit % 8));
+      streams.push_back(flipped);
+    }
+  }
   for (const std::string& s : streams) {
-    std::string out;
-    int st = ExpandBytes(s, out);
-    EXPECT_TRUE(st == 0 || st == -1) << st;
+    std::vector<Expansion> results = ExpandWithEach(s);
+    EXPECT_TRUE(results[0].status == 0 || results[0].status == -1) << results[0].status;
+    for (const Expansion& r : results) EXPECT_TRUE(r == results[0]) << s.size();
+  }
+}
+
+// Keeps the count and the last bytes written.
+class TailSink : public ByteSink {
+ public:
+  int Write(const uint8_t* data, size_t size) override {
+    count += size;
+    tail.append(reinterpret_cast<const char*>(data), size);
+    if (tail.size() > 64) tail.erase(0, tail.size() - 64);
+    return status::Ok;
+  }
+  uint64_t count = 0;
+  std::string tail;
+};
+
+TEST(Lzw, AStringLastWrittenMoreThan4GiBBackIsItself) {
+  // Entry 258 is "ab"; then runs of x, 16,125 bytes a code, until 2^32 and a few bytes
+  // more have been written since "ab": a position kept modulo 2^32 would find x
+  // there.
+  std::vector<int> codes{'a', 'b', 'x'};
+  uint64_t total = 3;
+  for (int c = 260; c <= lzw::kMaxCode; ++c) {
+    codes.push_back(c);  // each the entry being defined: one x longer than the last
+    total += c - 258;
+  }
+  const uint64_t longest = lzw::kMaxCode - 258;
+  while (total < (uint64_t{1} << 32) + 2) {
+    codes.push_back(lzw::kMaxCode);
+    total += longest;
+  }
+  codes.push_back(258);
+  for (const auto& expand : {&lzw::ExpandPlain, &lzw::ExpandSsse3}) {
+    if (expand == &lzw::ExpandSsse3 && !lzw::HaveSsse3()) continue;
+    const std::string stream = PackCodes(codes);
+    MemorySource in(stream);
+    TailSink out;
+    ASSERT_EQ(expand(in, out, nullptr), 0);
+    EXPECT_EQ(out.count, total + 2);
+    EXPECT_EQ(out.tail.substr(out.tail.size() - 3), "xab");
   }
 }
 
@@ -612,9 +684,10 @@ TEST(LzwGolden, StreamsAreThoseOfTheFirstCodec) {
     if (c.endWidth) {
       EXPECT_EQ(ParseCodes(stream).endWidth, c.endWidth) << c.name;
     }
-    std::string back;
-    EXPECT_EQ(ExpandBytes(stream, back), 0) << c.name;
-    EXPECT_TRUE(back == c.input) << c.name;
+    for (const Expansion& r : ExpandWithEach(stream)) {
+      EXPECT_EQ(r.status, 0) << c.name;
+      EXPECT_TRUE(r.bytes == c.input) << c.name;
+    }
   }
 }
 
