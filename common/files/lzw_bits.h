@@ -22,35 +22,41 @@ inline void StoreBigEndian64(uint8_t* p, uint64_t v) {
 
 // Codes into whole bytes, a block at a time. Every Put stores the whole word, the
 // pending bits of the next byte included; only whole bytes count and leave.
+//
+// The writing position is a Cursor that the caller keeps, so that the compiler can
+// hold it in registers while the caller also stores elsewhere.
 class BitWriter {
  public:
+  struct Cursor {
+    uint64_t bits = 0;  // pending bits from the top
+    int count = 0;      // pending bits, fewer than 8 between calls
+    size_t len = 0;     // whole bytes waiting in buf_
+  };
+
   // Pre: fewer than kIoBlock + 48 bytes waiting (flush once Full()).
-  void Put(uint32_t code, int width) {
-    bits_ |= uint64_t{code} << (64 - count_ - width);
-    count_ += width;
-    StoreBigEndian64(buf_ + len_, bits_);
-    len_ += count_ >> 3;
-    bits_ <<= count_ & ~7;
-    count_ &= 7;
+  void Put(Cursor& c, uint32_t code, int width) {
+    c.bits |= uint64_t{code} << (64 - c.count - width);
+    c.count += width;
+    StoreBigEndian64(buf_ + c.len, c.bits);
+    c.len += static_cast<size_t>(c.count >> 3);
+    c.bits <<= c.count & ~7;
+    c.count &= 7;
   }
-  bool Full() const { return len_ >= kIoBlock; }
+  static bool Full(const Cursor& c) { return c.len >= kIoBlock; }
   // Writes the whole bytes waiting; the first failure of the sink is kept and
   // returned, and nothing more is written after it.
-  int Flush(ByteSink& out) {
-    if (len_ && error_ == status::Ok) error_ = out.Write(buf_, len_);
-    written_ += len_;
-    len_ = 0;
+  int Flush(Cursor& c, ByteSink& out) {
+    if (c.len && error_ == status::Ok) error_ = out.Write(buf_, c.len);
+    written_ += c.len;
+    c.len = 0;
     return error_;
   }
   int error() const { return error_; }
   // Whole bytes made so far, written or waiting.
-  uint64_t Bytes() const { return written_ + len_; }
+  uint64_t Bytes(const Cursor& c) const { return written_ + c.len; }
 
  private:
-  uint64_t bits_ = 0;  // pending bits from the top
-  int count_ = 0;      // pending bits, fewer than 8 between calls
   int error_ = status::Ok;
-  size_t len_ = 0;
   uint64_t written_ = 0;
   uint8_t buf_[kIoBlock + 64];
 };

@@ -75,21 +75,25 @@ class Compressor {
 
  private:
   static constexpr uint32_t kNotLookedUp = ~0u;
+  // What writing a code changes. Block works on a copy of its own, which the compiler
+  // can keep in registers, and puts it back around the rare calls that need it here.
+  struct State {
+    uint32_t next = kFirstEntry;  // N
+    uint32_t maxCode = 511;       // M = 2^w - 1
+    int width = kMinWidth;        // w
+    BitWriter::Cursor out;
+  };
   void Block(const uint8_t* data, size_t size);
-  void Miss(uint32_t key, uint32_t slot, uint64_t hash, uint64_t seen);
   void AfterCode(uint64_t seen);
   void Clear(uint64_t seen);
-  int Finish();
 
   ByteSource& in_;
   ByteSink& out_;
   Dictionary dict_;
   BitWriter bits_;
-  uint32_t s_ = 0;               // code of the bytes read but not yet written
-  uint64_t hash_ = 0;            // content hash of the string of s_
-  uint32_t next_ = kFirstEntry;  // N
-  int width_ = kMinWidth;        // w
-  uint32_t maxCode_ = 511;       // M = 2^w - 1
+  State st_;
+  uint32_t s_ = 0;     // code of the bytes read but not yet written
+  uint64_t hash_ = 0;  // content hash of the string of s_
   // Input bytes are counted from the second one on, output bytes as they fill; the
   // counts that decide a clear start again at each clear.
   uint64_t seen_ = 0, inAtClear_ = 0, outAtClear_ = 0;
@@ -99,12 +103,12 @@ class Compressor {
 };
 
 void Compressor::Clear(uint64_t seen) {
-  bits_.Put(kClearCode, kMaxWidth);
-  width_ = kMinWidth;
-  maxCode_ = 511;
-  next_ = kFirstEntry;
+  bits_.Put(st_.out, kClearCode, kMaxWidth);
+  st_.width = kMinWidth;
+  st_.maxCode = 511;
+  st_.next = kFirstEntry;
   inAtClear_ = seen;
-  outAtClear_ = bits_.Bytes();
+  outAtClear_ = bits_.Bytes(st_.out);
   lastRatio_ = 100;
   dict_.Clear();
   ++clears_;
@@ -113,15 +117,15 @@ void Compressor::Clear(uint64_t seen) {
 // Pre: a code has just been written, a pair stored if there was room, and N > M.
 // seen: the input bytes counted so far.
 void Compressor::AfterCode(uint64_t seen) {
-  if (width_ < kMaxWidth) {
-    ++width_;
-    maxCode_ = (1u << width_) - 1;
+  if (st_.width < kMaxWidth) {
+    ++st_.width;
+    st_.maxCode = (1u << st_.width) - 1;
     return;
   }
   uint64_t inCount = seen - inAtClear_;
   if (inCount <= checkpoint_) return;
   // 64-bit counts: the output bytes times 100 would overflow 32 bits after 43 MB.
-  uint64_t ratio = (bits_.Bytes() - outAtClear_) * 100 / inCount;
+  uint64_t ratio = (bits_.Bytes(st_.out) - outAtClear_) * 100 / inCount;
   if (ratio > lastRatio_) {
     Clear(seen);
     inCount = 0;
@@ -131,25 +135,8 @@ void Compressor::AfterCode(uint64_t seen) {
   checkpoint_ = inCount + 750;
 }
 
-// The string s_ ends before the byte of key = (s_ << 8) | byte: the pair gets the
-// next code if there is room, and s_ goes out. hash: the content hash of the pair's
-// string; slot: where a lookup ended, or kNotLookedUp.
-inline void Compressor::Miss(uint32_t key, uint32_t slot, uint64_t hash, uint64_t seen) {
-  if (next_ <= maxCode_) {
-    const auto code = static_cast<uint16_t>(next_++);
-    if (s_ < 256) {
-      dict_.PutPair(key, code);
-    } else {
-      if (slot == kNotLookedUp) slot = dict_.Find(Dictionary::Home(hash), key);
-      dict_.Put(slot, key, code);
-    }
-  }
-  bits_.Put(s_, width_);
-  if (next_ > maxCode_) AfterCode(seen);
-  if (bits_.Full()) bits_.Flush(out_);  // a failed sink stops the run after this block
-}
-
 void Compressor::Block(const uint8_t* data, size_t size) {
+  State st = st_;
   uint32_t s = s_;
   uint64_t hash = hash_;
   size_t i = 0;
@@ -185,20 +172,33 @@ void Compressor::Block(const uint8_t* data, size_t size) {
     }
     break;
   miss:
-    s_ = s;
-    Miss(key, slot, longer, seen_ + i + 1);
+    // The string s ends before b: (s, b) gets the next code if there is room, and s
+    // goes out; b starts the next string.
+    if (st.next <= st.maxCode) {
+      const auto code = static_cast<uint16_t>(st.next++);
+      if (s < 256) {
+        dict_.PutPair(key, code);
+      } else {
+        if (slot == kNotLookedUp) slot = dict_.Find(Dictionary::Home(longer), key);
+        dict_.Put(slot, key, code);
+      }
+    }
+    bits_.Put(st.out, s, st.width);
+    if (st.next > st.maxCode || BitWriter::Full(st.out)) [[unlikely]] {
+      st_ = st;
+      if (st_.next > st_.maxCode) AfterCode(seen_ + i + 1);
+      // A failed sink keeps its status, which stops the run after this block.
+      if (BitWriter::Full(st_.out)) bits_.Flush(st_.out, out_);
+      st = st_;
+    }
     s = b;
     hash = Dictionary::Extend(0, b);
     ++i;
   }
   seen_ += size;
+  st_ = st;
   s_ = s;
   hash_ = hash;
-}
-
-int Compressor::Finish() {
-  for (int i = 0; i < 4; ++i) bits_.Put(kEndCode, width_);
-  return bits_.Flush(out_);  // the last incomplete byte of the fourth end code is dropped
 }
 
 int Compressor::Run(CodecCounts* counts) {
@@ -221,12 +221,14 @@ int Compressor::Run(CodecCounts* counts) {
   }
   if (st == status::Ok) {
     if (haveString) {
-      bits_.Put(s_, width_);
-      if (next_ == maxCode_ && width_ < kMaxWidth) ++width_;
+      bits_.Put(st_.out, s_, st_.width);
+      if (st_.next == st_.maxCode && st_.width < kMaxWidth) ++st_.width;
     }
-    st = Finish();
+    for (int i = 0; i < 4; ++i) bits_.Put(st_.out, kEndCode, st_.width);
+    // The last incomplete byte of the fourth end code is dropped.
+    st = bits_.Flush(st_.out, out_);
   }
-  if (counts) *counts = {total, bits_.Bytes(), clears_};
+  if (counts) *counts = {total, bits_.Bytes(st_.out), clears_};
   return st;
 }
 
