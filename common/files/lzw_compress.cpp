@@ -81,6 +81,9 @@ class Compressor {
     uint32_t next = kFirstEntry;  // N
     uint32_t maxCode = 511;       // M = 2^w - 1
     int width = kMinWidth;        // w
+    // Input bytes counted when the ratio is next checked, from the start (the
+    // checkpoint counts from the last clear).
+    uint64_t checkAt = 750;
     BitWriter::Cursor out;
   };
   void Block(const uint8_t* data, size_t size);
@@ -97,7 +100,7 @@ class Compressor {
   // Input bytes are counted from the second one on, output bytes as they fill; the
   // counts that decide a clear start again at each clear.
   uint64_t seen_ = 0, inAtClear_ = 0, outAtClear_ = 0;
-  uint64_t checkpoint_ = 750, lastRatio_ = 100;
+  uint64_t lastRatio_ = 100;
   uint64_t clears_ = 0;
   uint8_t inBuf_[kIoBlock];
 };
@@ -122,17 +125,14 @@ void Compressor::AfterCode(uint64_t seen) {
     st_.maxCode = (1u << st_.width) - 1;
     return;
   }
-  uint64_t inCount = seen - inAtClear_;
-  if (inCount <= checkpoint_) return;
+  if (seen <= st_.checkAt) return;
   // 64-bit counts: the output bytes times 100 would overflow 32 bits after 43 MB.
-  uint64_t ratio = (bits_.Bytes(st_.out) - outAtClear_) * 100 / inCount;
-  if (ratio > lastRatio_) {
+  uint64_t ratio = (bits_.Bytes(st_.out) - outAtClear_) * 100 / (seen - inAtClear_);
+  if (ratio > lastRatio_)
     Clear(seen);
-    inCount = 0;
-  } else {
+  else
     lastRatio_ = ratio;
-  }
-  checkpoint_ = inCount + 750;
+  st_.checkAt = seen + 750;  // 750 bytes on, counted from a clear made here or not
 }
 
 void Compressor::Block(const uint8_t* data, size_t size) {
@@ -184,9 +184,12 @@ void Compressor::Block(const uint8_t* data, size_t size) {
       }
     }
     bits_.Put(st.out, s, st.width);
-    if (st.next > st.maxCode || BitWriter::Full(st.out)) [[unlikely]] {
+    // With the dictionary full, a ratio check only at each checkpoint.
+    const uint64_t seen = seen_ + i + 1;
+    const bool afterCode = st.next > st.maxCode && (st.width < kMaxWidth || seen > st.checkAt);
+    if (afterCode || BitWriter::Full(st.out)) [[unlikely]] {
       st_ = st;
-      if (st_.next > st_.maxCode) AfterCode(seen_ + i + 1);
+      if (afterCode) AfterCode(seen);
       // A failed sink keeps its status, which stops the run after this block.
       if (BitWriter::Full(st_.out)) bits_.Flush(st_.out, out_);
       st = st_;
