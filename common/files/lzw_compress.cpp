@@ -18,19 +18,19 @@ namespace {
 //
 // A string of one byte and the byte after it index their code directly. Longer
 // strings are kept by a hash of their bytes, not of (code, byte): that hash follows
-// the input alone, so the loads for the next bytes start before the current lookup has
-// answered. Keys and codes are apart, so a probe touches only the keys, and a bitmap
-// small enough to stay in the nearest cache tells whether a home slot is taken, so
-// that most strings not in the table are known to be missing without waiting for the
-// table. Open addressing, linear probing; at most 16,126 entries in 65,536 slots.
+// the input alone, so the loads for the next bytes start before the current lookup
+// has answered. A slot holds only a code; the pair that code stands for is kept by
+// code, which makes the slots small enough to keep 131,072 of them for at most
+// 16,126 entries, so that a string is nearly always at its home slot. A bitmap
+// small enough to stay in the nearest cache tells which slots are taken: most
+// missing strings are known to be missing without waiting for the table, and a
+// clear only wipes the bitmap. Open addressing, linear probing.
 class Dictionary {
  public:
-  static constexpr uint32_t kBits = 16;
+  static constexpr uint32_t kBits = 17;
   static constexpr uint32_t kSlots = 1u << kBits;
-  static constexpr uint32_t kEmpty = ~0u;
 
   void Clear() {
-    std::fill(std::begin(keys_), std::end(keys_), kEmpty);
     std::fill(std::begin(taken_), std::end(taken_), 0);
     std::fill(std::begin(pairs_), std::end(pairs_), 0);
   }
@@ -45,25 +45,28 @@ class Dictionary {
   }
   static uint32_t Home(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - kBits)); }
   bool Taken(uint32_t slot) const { return (taken_[slot / 64] >> (slot % 64)) & 1; }
-  // The slot holding key, or the empty slot where it would go.
+  // The slot holding key, or the free slot where it would go.
   uint32_t Find(uint32_t home, uint32_t key) const {
     uint32_t i = home;
-    while (keys_[i] != key && keys_[i] != kEmpty) i = (i + 1) & (kSlots - 1);
+    while (Taken(i) && keyOf_[slots_[i]] != key) i = (i + 1) & (kSlots - 1);
     return i;
   }
-  bool Holds(uint32_t slot) const { return keys_[slot] != kEmpty; }
-  bool Has(uint32_t slot, uint32_t key) const { return keys_[slot] == key; }
-  uint16_t Code(uint32_t slot) const { return codes_[slot]; }
-  // Pre: slot is empty.
+  bool Holds(uint32_t slot) const { return Taken(slot); }
+  // Pre: Taken(slot).
+  bool Has(uint32_t slot, uint32_t key) const { return keyOf_[slots_[slot]] == key; }
+  uint16_t Code(uint32_t slot) const { return slots_[slot]; }
+  // Pre: slot is free.
   void Put(uint32_t slot, uint32_t key, uint16_t code) {
     taken_[slot / 64] |= uint64_t{1} << (slot % 64);
-    keys_[slot] = key;
-    codes_[slot] = code;
+    slots_[slot] = code;
+    keyOf_[code] = key;
   }
 
  private:
-  uint32_t keys_[kSlots];  // (string code << 8) | byte
-  uint16_t codes_[kSlots];
+  // Only a taken slot, and the key of a code stored since the last clear, are ever
+  // read.
+  uint16_t slots_[kSlots];
+  uint32_t keyOf_[kMaxCode + 1];  // (string code << 8) | byte
   uint64_t taken_[kSlots / 64];
   uint16_t pairs_[1 << 16];
 };
