@@ -82,7 +82,8 @@ class BitReader {
 
   explicit BitReader(ByteSource& in) : in_(in) {}
 
-  int Get(Cursor& c, int width) {
+  // Inlined also where Fetch makes it look large: it runs once per code.
+  [[gnu::always_inline]] int Get(Cursor& c, int width) {
     if (c.count < width) {
       if (c.pos >= c.fetchAt) {
         Cursor moved = c;  // a copy, so that c itself never escapes
@@ -110,7 +111,7 @@ class BitReader {
   uint64_t Position(const Cursor& c) const {
     return (base_ + c.pos) * 8 - static_cast<uint64_t>(c.count);
   }
-  void Fetch(Cursor& c);  // out of line: Get stays small enough to inline everywhere
+  void Fetch(Cursor& c);
 
   ByteSource& in_;
   size_t len_ = 0;
@@ -120,5 +121,32 @@ class BitReader {
   int error_ = status::Ok;
   uint8_t buf_[kIoBlock + kPad];
 };
+
+// Moves what is left to the front and reads more: at least 8 bytes after c.pos, real
+// or, past the end of the data, 1 bits.
+inline void BitReader::Fetch(Cursor& c) {
+  const size_t keep = len_ - c.pos;
+  std::memmove(buf_, buf_ + c.pos, keep);
+  base_ += c.pos;
+  c.pos = 0;
+  len_ = keep;
+  while (end_ == kNoEnd && len_ < 8) {
+    size_t got = 0;
+    int st = in_.Read(buf_ + len_, kIoBlock - len_, got);
+    if (st != status::Ok || got == 0) {
+      error_ = st;
+      end_ = read_ * 8;
+      break;
+    }
+    len_ += got;
+    read_ += got;
+  }
+  if (end_ != kNoEnd) {
+    std::memset(buf_ + len_, 0xFF, kPad);
+    len_ += kPad;
+    c.checkAfter = end_ / 8 > base_ ? end_ / 8 - base_ : 0;
+  }
+  c.fetchAt = len_ - 7;
+}
 
 }  // namespace karv::lzw

@@ -50,8 +50,10 @@ class Expander {
     uint64_t total = 0;
   };
   static constexpr size_t kWindow = 256 * 1024;  // output kept to copy from
-  // The window moves (and what waits is written) after each MiB of output.
-  static constexpr size_t kSlideAt = kWindow + (size_t{1} << 20);
+  // The window moves (and what waits is written) after 640 KiB of output: seldom,
+  // and the whole buffer stays under 1 MiB, so that expanding 1 MiB already uses all
+  // the memory expanding any size does.
+  static constexpr size_t kSlideAt = kWindow + 640 * 1024;
   static constexpr uint64_t kSweepEvery = uint64_t{1} << 30;
 
   // The bytes back from o to the entry's string, or 0 when the string is no longer
