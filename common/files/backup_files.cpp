@@ -57,7 +57,7 @@ class SummingSource : public ByteSource {
   }
   // Reads the rest, which a stream's reader stops short of after its end code.
   int Drain() {
-    uint8_t block[lzw::kBlockSize];
+    uint8_t block[lzw::kIoBlock];
     for (;;) {
       size_t got = 0;
       if (int st = Read(block, sizeof block, got)) return st;
