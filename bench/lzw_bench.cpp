@@ -1,14 +1,16 @@
 // The backup codec against ncompress at the same 14-bit limit (compress -b14 -c,
 // uncompress -c) on the same inputs in one run: 64 MiB each of random bytes,
-// English-like text and fixed-width business records. Both run as programs on files
-// (ours through tools/karvlzw), timed by the wall clock, in pairs ours-peer one after
-// the other, so that a busy moment of the machine falls on both sides of a pair. Each
-// row is the median of the pairwise time ratios ours/peer. Peak memory is that of the
-// child process (wait4), also for 1 MiB and 256 MiB inputs: it must not grow with the
-// input.
+// English-like text and fixed-width business records. Both run as programs on files,
+// timed by the wall clock, in pairs ours-peer one after the other, so that a busy
+// moment of the machine falls on both sides of a pair. Each row is the median of the
+// pairwise time ratios ours/peer. Peak memory is that of the child process (wait4),
+// also for 1 MiB and 256 MiB inputs: it must not grow with the input.
 //
-// Settings: KARV_LZW        the karvlzw program (default: ../tools/karvlzw beside this one)
-//           KARV_BENCH_DIR  where the inputs go (default /dev/shm, so that the disk is
+// Ours is CompressFile / ExpandFile, run by a fresh copy of this program
+// ("--codec compress|expand IN OUT"), not karvlzw, whose compress and expand also
+// checksum, read back and check what they wrote.
+//
+// Settings: KARV_BENCH_DIR  where the inputs go (default /dev/shm, so that the disk is
 //                           not what is measured)
 //           KARV_BENCH_MIB  size of the three inputs (default 64)
 //           KARV_BENCH_PAIRS  pairs per row (default 7, at least 1)
@@ -26,6 +28,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "common/files/lzw.h"
 
 namespace {
 
@@ -206,12 +210,21 @@ int MeasureMain(int argc, char** argv) {
 enum Direction { kCompress, kExpand };
 const char* const kDirectionNames[] = {"compress", "expand"};
 
-struct Coders {
-  std::string ours;  // the karvlzw program
+// "--codec compress|expand IN OUT": our codec, file to file, as the backups run it.
+int CodecMain(int argc, char** argv) {
+  if (argc != 5) return 64;
+  const std::string how = argv[2];
+  int st = how == "compress" ? karv::CompressFile(argv[3], argv[4])
+           : how == "expand" ? karv::ExpandFile(argv[3], argv[4])
+                             : 64;
+  return st == 0 ? 0 : 1;
+}
 
+struct Coders {
   Run Ours(Direction d, const fs::path& in, const fs::path& out) const {
-    return RunChild({ours, d == kCompress ? "compress" : "expand", in.string(), out.string()}, {},
-                    {});
+    return RunChild({"/proc/self/exe", "--codec", d == kCompress ? "compress" : "expand",
+                     in.string(), out.string()},
+                    {}, {});
   }
   Run Peer(Direction d, const fs::path& in, const fs::path& out) const {
     if (d == kExpand) return RunChild({"uncompress", "-c"}, in, out);
@@ -302,13 +315,6 @@ bool PrintMemory(const Coders& coders, const fs::path& dir) {
   return ok;
 }
 
-std::string FindTool() {
-  if (const char* env = std::getenv("KARV_LZW")) return env;
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return (self.parent_path().parent_path() / "tools" / "karvlzw").string();
-}
-
 size_t Setting(const char* name, size_t otherwise) {
   const char* v = std::getenv(name);
   size_t n = v ? std::strtoul(v, nullptr, 10) : 0;
@@ -319,12 +325,8 @@ size_t Setting(const char* name, size_t otherwise) {
 
 int main(int argc, char** argv) {
   if (argc > 5 && std::string(argv[1]) == "--measure") return MeasureMain(argc, argv);
-  Coders coders{FindTool()};
-  if (!fs::exists(coders.ours)) {
-    std::fprintf(stderr, "lzw_bench: %s not found (build karvlzw or set KARV_LZW)\n",
-                 coders.ours.c_str());
-    return 1;
-  }
+  if (argc > 1 && std::string(argv[1]) == "--codec") return CodecMain(argc, argv);
+  const Coders coders;
   if (!RunChild({"sh", "-c", "command -v compress && command -v uncompress"}, {}, "/dev/null").ok) {
     std::fprintf(stderr, "lzw_bench: ncompress is missing (apt-get install ncompress)\n");
     return 1;
