@@ -291,23 +291,28 @@ void PrintMachine(const char* when) {
               model.c_str(), Slurp("/proc/loadavg").c_str());
 }
 
-// Peak memory of both coders both ways over text of each size.
+// Peak memory of both coders both ways over text of each size: the largest of three
+// runs, since the pages of shared libraries a process touches vary by some 50 KiB from
+// one run to the next.
 bool PrintMemory(const Coders& coders, const fs::path& dir) {
-  std::printf("\npeak memory, MiB of the child process: compress / expand\n");
+  std::printf("\npeak memory, MiB of the child process (most of 3 runs): compress / expand\n");
   bool ok = true;
   for (size_t mib : {size_t{1}, size_t{256}}) {
     fs::path in = dir / "mem.txt", packed = dir / "mem.z", back = dir / "mem.back";
     WriteFile(in, TextInput(mib << 20));
     std::printf("%4zu MiB text:", mib);
     for (bool ours : {true, false}) {
-      Run rc = ours ? coders.Ours(kCompress, in, packed) : coders.Peer(kCompress, in, packed);
-      Run re = ours ? coders.Ours(kExpand, packed, back) : coders.Peer(kExpand, packed, back);
-      bool same = rc.ok && re.ok && SameFiles(in, back);
-      ok = ok && same;
-      std::printf("  %s %.1f / %.1f%s", ours ? "ours" : "peer", MiB(rc.peakKb), MiB(re.peakKb),
-                  same ? "" : " (FAILED)");
+      long compressKb = 0, expandKb = 0;
+      for (int run = 0; run < 3; ++run) {
+        Run rc = ours ? coders.Ours(kCompress, in, packed) : coders.Peer(kCompress, in, packed);
+        Run re = ours ? coders.Ours(kExpand, packed, back) : coders.Peer(kExpand, packed, back);
+        ok = ok && rc.ok && re.ok && SameFiles(in, back);
+        compressKb = std::max(compressKb, rc.peakKb);
+        expandKb = std::max(expandKb, re.peakKb);
+      }
+      std::printf("  %s %.1f / %.1f", ours ? "ours" : "peer", MiB(compressKb), MiB(expandKb));
     }
-    std::printf("\n");
+    std::printf("%s\n", ok ? "" : "  (a round trip FAILED)");
     fs::remove(in);
     fs::remove(packed);
     fs::remove(back);
