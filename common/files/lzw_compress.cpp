@@ -43,20 +43,22 @@ class Dictionary {
   static uint64_t Extend(uint64_t hash, uint32_t byte) {
     return (hash + byte + 1) * 0x9E3779B97F4A7C15ull;
   }
-  static uint32_t Home(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - kBits)); }
-  bool Taken(uint32_t slot) const { return (taken_[slot / 64] >> (slot % 64)) & 1; }
+  // Slots are size_t: the loop then indexes with them as they are, where 32-bit slots
+  // cost copies to widen them (three instructions fewer per input byte).
+  static size_t Home(uint64_t hash) { return static_cast<size_t>(hash >> (64 - kBits)); }
+  bool Taken(size_t slot) const { return (taken_[slot / 64] >> (slot % 64)) & 1; }
   // The slot holding key, or the free slot where it would go.
-  uint32_t Find(uint32_t home, uint32_t key) const {
-    uint32_t i = home;
+  size_t Find(size_t home, uint32_t key) const {
+    size_t i = home;
     while (Taken(i) && keyOf_[slots_[i]] != key) i = (i + 1) & (kSlots - 1);
     return i;
   }
-  bool Holds(uint32_t slot) const { return Taken(slot); }
+  bool Holds(size_t slot) const { return Taken(slot); }
   // Pre: Taken(slot).
-  bool Has(uint32_t slot, uint32_t key) const { return keyOf_[slots_[slot]] == key; }
-  uint16_t Code(uint32_t slot) const { return slots_[slot]; }
+  bool Has(size_t slot, uint32_t key) const { return keyOf_[slots_[slot]] == key; }
+  uint16_t Code(size_t slot) const { return slots_[slot]; }
   // Pre: slot is free.
-  void Put(uint32_t slot, uint32_t key, uint16_t code) {
+  void Put(size_t slot, uint32_t key, uint16_t code) {
     taken_[slot / 64] |= uint64_t{1} << (slot % 64);
     slots_[slot] = code;
     keyOf_[code] = key;
@@ -77,7 +79,7 @@ class Compressor {
   int Run(CodecCounts* counts);
 
  private:
-  static constexpr uint32_t kNotLookedUp = ~0u;
+  static constexpr size_t kNotLookedUp = ~size_t{0};
   // What writing a code changes. Block works on a copy of its own, which the compiler
   // can keep in registers, and puts it back around the rare calls that need it here.
   struct State {
@@ -147,7 +149,7 @@ void Compressor::Block(const uint8_t* data, size_t size) {
     uint32_t b = data[i];
     uint32_t key = (s << 8) | b;
     uint64_t longer = Dictionary::Extend(hash, b);
-    uint32_t slot = kNotLookedUp;
+    size_t slot = kNotLookedUp;
     if (s < 256) {
       const uint32_t code = dict_.Pair(key);
       if (!code) goto miss;
@@ -160,7 +162,7 @@ void Compressor::Block(const uint8_t* data, size_t size) {
       b = data[i];
       key = (s << 8) | b;
       longer = Dictionary::Extend(hash, b);
-      const uint32_t home = Dictionary::Home(longer);
+      const size_t home = Dictionary::Home(longer);
       if (!dict_.Taken(home)) {
         slot = home;
         goto miss;
