@@ -14,6 +14,9 @@
 //                           not what is measured)
 //           KARV_BENCH_MIB  size of the three inputs (default 64)
 //           KARV_BENCH_PAIRS  pairs per row (default 7, at least 1)
+//
+// "--input random|text|records MIB OUT" writes one input alone (for a profiler);
+// "--codec compress|expand IN OUT" runs ours alone.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -205,6 +208,20 @@ int MeasureMain(int argc, char** argv) {
   return result ? 0 : 1;
 }
 
+// "--input random|text|records MIB OUT": one of the inputs alone, to profile with.
+int InputMain(int argc, char** argv) {
+  if (argc != 5) return 64;
+  const std::string name = argv[2];
+  std::string (*make)(size_t) = name == "random"    ? RandomInput
+                                : name == "text"    ? TextInput
+                                : name == "records" ? RecordsInput
+                                                    : nullptr;
+  const size_t mib = std::strtoul(argv[3], nullptr, 10);
+  if (!make || mib == 0) return 64;
+  WriteFile(argv[4], make(mib << 20));
+  return 0;
+}
+
 // --- The two coders -------------------------------------------------------------------
 
 enum Direction { kCompress, kExpand };
@@ -331,6 +348,7 @@ size_t Setting(const char* name, size_t otherwise) {
 int main(int argc, char** argv) {
   if (argc > 5 && std::string(argv[1]) == "--measure") return MeasureMain(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--codec") return CodecMain(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--input") return InputMain(argc, argv);
   const Coders coders;
   if (!RunChild({"sh", "-c", "command -v compress && command -v uncompress"}, {}, "/dev/null").ok) {
     std::fprintf(stderr, "lzw_bench: ncompress is missing (apt-get install ncompress)\n");
