@@ -32,20 +32,6 @@ void Add(Sums& sums, const void* data, size_t size) {
   sums.length += size;
 }
 
-// Reads an open file from its position on.
-class FdSource : public ByteSource {
- public:
-  explicit FdSource(int fd) : fd_(fd) {}
-  int Read(uint8_t* data, size_t size, size_t& got) override {
-    const ssize_t n = sys::Read(fd_, data, size);
-    got = n > 0 ? static_cast<size_t>(n) : 0;
-    return n < 0 ? status::FromErrno(errno) : status::Ok;
-  }
-
- private:
-  int fd_;
-};
-
 // Passes bytes through, summing them.
 class SummingSource : public ByteSource {
  public:

@@ -9,18 +9,25 @@
 #include <memory>
 
 #include "common/files/fileops.h"
+#include "common/files/system_calls.h"
 
 namespace karv {
 
 using namespace lzw;
 
-// --- Memory sources and sinks ---------------------------------------------------------
+// --- Sources and sinks ----------------------------------------------------------------
 
 int MemorySource::Read(uint8_t* data, size_t size, size_t& got) {
   got = std::min(size, bytes_.size() - pos_);
   std::memcpy(data, bytes_.data() + pos_, got);
   pos_ += got;
   return status::Ok;
+}
+
+int FdSource::Read(uint8_t* data, size_t size, size_t& got) {
+  const ssize_t n = sys::Read(fd_, data, size);
+  got = n > 0 ? static_cast<size_t>(n) : 0;
+  return n < 0 ? status::FromErrno(errno) : status::Ok;
 }
 
 int StringSink::Write(const uint8_t* data, size_t size) {
@@ -31,25 +38,6 @@ int StringSink::Write(const uint8_t* data, size_t size) {
 namespace {
 
 // --- Files ----------------------------------------------------------------------------
-
-class FdSource : public ByteSource {
- public:
-  explicit FdSource(int fd) : fd_(fd) {}
-  int Read(uint8_t* data, size_t size, size_t& got) override {
-    got = 0;
-    for (;;) {
-      ssize_t n = ::read(fd_, data, size);
-      if (n >= 0) {
-        got = static_cast<size_t>(n);
-        return status::Ok;
-      }
-      if (errno != EINTR) return status::FromErrno(errno);
-    }
-  }
-
- private:
-  int fd_;
-};
 
 class ReplacingSink : public ByteSink {
  public:

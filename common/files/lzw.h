@@ -45,6 +45,17 @@ class ByteSink {
   virtual int Write(const uint8_t* data, size_t size) = 0;
 };
 
+// Reads an open descriptor from its position on, through the file layer's system
+// calls (so that a test can make a read fail).
+class FdSource : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  int Read(uint8_t* data, size_t size, size_t& got) override;
+
+ private:
+  int fd_;
+};
+
 class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
