@@ -30,6 +30,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/files/lzw.h"
@@ -116,6 +117,11 @@ std::string RecordsInput(size_t n) {
   s.resize(n);
   return s;
 }
+
+const struct {
+  const char* name;
+  std::string (*make)(size_t);
+} kInputs[] = {{"random", RandomInput}, {"text", TextInput}, {"records", RecordsInput}};
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -211,15 +217,13 @@ int MeasureMain(int argc, char** argv) {
 // "--input random|text|records MIB OUT": one of the inputs alone, to profile with.
 int InputMain(int argc, char** argv) {
   if (argc != 5) return 64;
-  const std::string name = argv[2];
-  std::string (*make)(size_t) = name == "random"    ? RandomInput
-                                : name == "text"    ? TextInput
-                                : name == "records" ? RecordsInput
-                                                    : nullptr;
   const size_t mib = std::strtoul(argv[3], nullptr, 10);
-  if (!make || mib == 0) return 64;
-  WriteFile(argv[4], make(mib << 20));
-  return 0;
+  for (const auto& input : kInputs) {
+    if (argv[2] != std::string_view(input.name) || mib == 0) continue;
+    WriteFile(argv[4], input.make(mib << 20));
+    return 0;
+  }
+  return 64;
 }
 
 // --- The two coders -------------------------------------------------------------------
@@ -375,11 +379,7 @@ int main(int argc, char** argv) {
   };
   std::vector<Sizes> sizes;
   bool ok = true;
-  const struct {
-    const char* name;
-    std::string (*make)(size_t);
-  } inputs[] = {{"random", RandomInput}, {"text", TextInput}, {"records", RecordsInput}};
-  for (const auto& input : inputs) {
+  for (const auto& input : kInputs) {
     const fs::path in = dir / input.name, oursZ = dir / "ours.z", peerZ = dir / "peer.Z",
                    oursBack = dir / "ours.back", peerBack = dir / "peer.back";
     WriteFile(in, input.make(mib << 20));
