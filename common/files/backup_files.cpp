@@ -78,13 +78,12 @@ struct OpenedFile {
   int fd = -1;
 };
 
-// The new file read from its start, from the disk rather than from what the system
-// still holds of it where the system lets that go.
+// The new file opened afresh for reading from its start, from the disk rather than
+// from what the system still holds of it where the system lets that go.
 int ReadBackFrom(const ReplacingFile& out) {
-  const int fd = out.readFd();
-  if (fd < 0) return status::Failed;
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  return sys::Seek(fd, 0, SEEK_SET) == 0 ? fd : -1;
+  const int fd = out.OpenReadBack();
+  if (fd >= 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  return fd;
 }
 
 int ExpandToNowhere(ByteSource& in, BackupSums& sums) {
@@ -165,9 +164,10 @@ int CompressChecked(const fs::path& source, const fs::path& dest, const ReplaceO
   if (int st = CompressStream(data, backup)) return st;
   if (int st = out.Finish()) return st;
   if (!out.writingThrough()) {
-    const int fd = ReadBackFrom(out);
-    if (fd < 0) return kReadBackDiffers;
-    FdSource again(fd);
+    OpenedFile written;
+    written.fd = ReadBackFrom(out);
+    if (written.fd < 0) return kReadBackDiffers;
+    FdSource again(written.fd);
     BackupSums read;
     if (ExpandToNowhere(again, read) != status::Ok || read.backup != backup.sums ||
         read.data != data.sums)
@@ -229,11 +229,12 @@ int CopyChecked(const fs::path& source, const fs::path& target, Sums* sums) {
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::futimens(out.fd(), times) != 0) return status::FromErrno(errno);
   if (int s = out.Finish()) return s;
-  const int fd = ReadBackFrom(out);
-  if (fd < 0) return kReadBackDiffers;
+  OpenedFile written;
+  written.fd = ReadBackFrom(out);
+  if (written.fd < 0) return kReadBackDiffers;
   Sums read;
   for (;;) {
-    const ssize_t n = sys::Read(fd, block.data(), block.size());
+    const ssize_t n = sys::Read(written.fd, block.data(), block.size());
     if (n < 0) return kReadBackDiffers;
     if (n == 0) break;
     Add(read, block.data(), static_cast<size_t>(n));

@@ -46,8 +46,8 @@ int FromErrno(int err, const char* path) {
     case EROFS: return WriteProtected;
     case ENOMEDIUM: return DriveNotReady;
     case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return Failed;  // the disk took fewer bytes than asked
+    case EDQUOT: return Failed;  // the disk took fewer bytes than asked
+    case EFBIG: return TooLarge;
     default: return GeneralFailure;
   }
 }
@@ -66,6 +66,7 @@ const char* Text(int st) {
     case DriveNotReady: return "drive not ready";
     case GeneralFailure: return "general failure";
     case Failed: return "short write or damaged data";
+    case TooLarge: return "file too large for this disk";
     default: return "disk error";
   }
 }

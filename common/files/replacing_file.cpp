@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,18 @@ namespace {
 constexpr int kMaxLinks = 40;  // as the kernel follows them
 constexpr int kSaltDigits = 12;
 
+// A FAT file system refuses a write that would leave it full with EPERM where others
+// say ENOSPC: it counts as full only when the disk shows too little room for the rest
+// (or tells no figures at all, as a FUSE floppy does).
+int WriteRefused(int fd, int err, size_t left) {
+  if (err != EPERM) return status::FromErrno(err);
+  struct statvfs vfs {};
+  if (::fstatvfs(fd, &vfs) != 0 || vfs.f_blocks == 0) return status::Failed;
+  const unsigned long long room =
+      static_cast<unsigned long long>(vfs.f_bavail) * (vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize);
+  return room < left ? status::Failed : status::AccessDenied;
+}
+
 // Writes all bytes at the offset (or at the file position when offset < 0).
 int WriteAll(int fd, const char* p, size_t size, off_t offset) {
   size_t done = 0;
@@ -33,9 +46,15 @@ int WriteAll(int fd, const char* p, size_t size, off_t offset) {
       done += static_cast<size_t>(n);
       continue;
     }
-    return n == 0 ? status::Failed : status::FromErrno(errno);
+    return n == 0 ? status::Failed : WriteRefused(fd, errno, size - done);
   }
   return status::Ok;
+}
+
+// File systems that keep no Unix modes or owners (FAT, exFAT, NTFS, many network
+// shares) refuse or do not implement these steps; the file's data is no less written.
+bool ModeStepUnsupported(int err) {
+  return err == EPERM || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP;
 }
 
 mode_t CreationMode() {
@@ -194,16 +213,18 @@ int ReplacingFile::OpenTemporary(const struct stat* old, mode_t mode) {
     lockFd_ = sys::Open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (lockFd_ >= 0) sys::Flock(lockFd_, LOCK_EX | LOCK_NB);
     // The owner first: a change of owner may clear the set-id bits the mode then sets.
+    // Where the owner cannot be kept, the group alone may still be.
     if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
         sys::FChown(fd, old->st_uid, old->st_gid) != 0) {
-      if (errno != EPERM ||
-          (sys::FChown(fd, static_cast<uid_t>(-1), old->st_gid) != 0 && errno != EPERM)) {
+      if (!ModeStepUnsupported(errno) ||
+          (sys::FChown(fd, static_cast<uid_t>(-1), old->st_gid) != 0 &&
+           !ModeStepUnsupported(errno))) {
         const int st = status::FromErrno(errno);
         Drop();
         return st;
       }
     }
-    if (sys::FChmod(fd, mode) != 0) {
+    if (sys::FChmod(fd, mode) != 0 && !ModeStepUnsupported(errno)) {
       const int st = status::FromErrno(errno);
       Drop();
       return st;
@@ -260,6 +281,23 @@ int ReplacingFile::Finish() {
   }
   finished_ = true;
   return status::Ok;
+}
+
+int ReplacingFile::OpenReadBack() const {
+  if (fd_ < 0 || !finished_ || through_ || temp_.empty()) return -1;
+  // Opened afresh by name once the bytes are on the disk: a descriptor opened before
+  // the write may be refused once the cache is dropped (FAT through FUSE), and a fresh
+  // one reads what the disk gives rather than what this process wrote.
+  const int fd = sys::Open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat written {
+  }, opened{};
+  if (sys::FStat(fd_, &written) != 0 || sys::FStat(fd, &opened) != 0 ||
+      written.st_dev != opened.st_dev || written.st_ino != opened.st_ino) {
+    sys::Close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 int ReplacingFile::Publish() {

@@ -4,8 +4,10 @@
 // The replace keeps what stands at the name: a symbolic link is followed and its
 // target replaced (the temporary file goes in the target's folder); the target's mode
 // is kept, and its owner where this process may set it; a name that the user may not
-// write is refused. A directory is never replaced. A device or a FIFO is refused, or,
-// where writing into it is the job, written straight through.
+// write is refused. A directory is never replaced. Where the file system keeps no
+// modes or owners (FAT, exFAT, NTFS, network shares) and refuses those steps, they are
+// skipped; every data step (write, flush, rename, the folder's flush) is still checked. A device or
+// a FIFO is refused, or, where writing into it is the job, written straight through.
 //
 // The hard links of a file are not kept: the rename gives the name a new file, and the
 // other names keep the old one.
@@ -56,10 +58,12 @@ class ReplacingFile {
   // Drops the new file: the temporary file is removed, the target left as it was.
   void Drop();
 
-  // The descriptor written to (-1 when nothing is open) and, for reading the new bytes
-  // back before Publish, a descriptor open for reading (-1 when writing through).
+  // The descriptor written to (-1 when nothing is open).
   int fd() const { return fd_; }
-  int readFd() const { return lockFd_; }
+  // Pre: Finish gave 0. A new descriptor for reading the new bytes back before Publish,
+  // opened by the temporary's name and checked to be the file written; the caller
+  // closes it. -1 when writing through or when the file cannot be opened so.
+  int OpenReadBack() const;
   bool writingThrough() const { return through_; }
   // The file that Publish replaces, links followed.
   const std::filesystem::path& target() const { return target_; }

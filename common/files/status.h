@@ -1,6 +1,7 @@
 // Status numbers of the file operations and the backup codec: 0 for success, the
 // DOS error numbers for what went wrong, 19 + the critical-error number for disk
-// errors, and -1 for a short write or a damaged compressed stream.
+// errors, -1 for a short write or a damaged compressed stream, and -2 for a file larger
+// than the file system holds.
 #pragma once
 
 namespace karv::status {
@@ -16,7 +17,8 @@ constexpr int NoMoreFiles = 18;
 constexpr int WriteProtected = 19;  // read-only file system
 constexpr int DriveNotReady = 21;
 constexpr int GeneralFailure = 31;
-constexpr int Failed = -1;  // short write, damaged stream, failed copy
+constexpr int Failed = -1;    // short write, damaged stream, failed copy
+constexpr int TooLarge = -2;  // more than one file may hold there (FAT: under 4 GiB)
 
 // The status number for a system error number (errno) from an operation on path
 // (empty when the operation had no single path). ENOENT becomes 3 when the path's

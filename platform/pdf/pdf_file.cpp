@@ -54,7 +54,11 @@ std::string WriteTemporary(const fs::path& folder, std::string_view bytes, mode_
   std::string name = ((folder.empty() ? fs::path(".") : folder) / ".print-XXXXXX").string();
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return {};
-  const bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  // A file system without Unix modes (FAT, exFAT, NTFS, shares) may refuse the mode;
+  // the bytes are what must be written.
+  const bool moded = fchmod(fd, mode) == 0 || errno == EPERM || errno == ENOSYS ||
+                     errno == ENOTSUP || errno == EOPNOTSUPP;
+  const bool ok = moded && WriteAll(fd, bytes) && fsync(fd) == 0;
   const int err = errno;
   if (close(fd) != 0 || !ok) {
     if (ok)

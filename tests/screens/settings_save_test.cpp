@@ -54,7 +54,7 @@ TEST_F(SettingsSave, AFailureBeforeTheRenamesLeavesBothOldFilesAndNamesTheFile) 
       {"MORETAX.DAT", sys::Call::Write, ENOSPC},
       {"ZMR.CNF", sys::Call::Write, ENOSPC},
       {"ZMR.CNF", sys::Call::Sync, EIO},
-      {"MORETAX.DAT", sys::Call::Chmod, EPERM},
+      {"MORETAX.DAT", sys::Call::Chmod, EIO},
   };
   for (const Case& c : cases) {
     FakeMachine m;

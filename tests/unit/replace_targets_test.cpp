@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "common/files/backup_files.h"
 #include "common/files/fileops.h"
 #include "common/files/lzw.h"
+#include "common/files/status.h"
 #include "invpack/inventory_file.h"
 #include "invpack/packing_file.h"
 #include "platform/fake/fake_machine.h"
@@ -246,7 +248,7 @@ TEST(ReplaceSteps, EveryFailedStepIsReported) {
     bool renamed;  // the failure comes after the new file took the name
   } cases[] = {
       {"creating the temporary", test::FailOn(sys::Call::Open, "ZMR.CNF", EACCES), false},
-      {"setting its mode", test::FailOn(sys::Call::Chmod, "ZMR.CNF", EPERM), false},
+      {"setting its mode", test::FailOn(sys::Call::Chmod, "ZMR.CNF", EIO), false},
       {"writing (full disk)", test::FailOn(sys::Call::Write, "ZMR.CNF", ENOSPC), false},
       {"flushing the file", test::FailOn(sys::Call::Sync, "ZMR.CNF", EIO), false},
       {"closing the file", test::FailOn(sys::Call::Close, "ZMR.CNF", EIO), false},
@@ -265,6 +267,94 @@ TEST(ReplaceSteps, EveryFailedStepIsReported) {
     EXPECT_EQ(ReadFileBytes("ZMR.CNF"), c.renamed ? "NEW" : kOld) << c.step;
     EXPECT_TRUE(NoTemporaryIn(".")) << c.step;
   }
+}
+
+// File systems that keep no Unix modes or owners (FAT, exFAT, NTFS, shares) refuse the
+// mode and owner steps in these ways; every writer still writes its bytes.
+TEST(ReplaceSteps, AModeOrOwnerStepTheFileSystemRefusesIsSkipped) {
+  const bool root = ::geteuid() == 0;
+  for (const Writer& w : kWriters) {
+    for (sys::Call call : {sys::Call::Chmod, sys::Call::Chown}) {
+      for (int err : {ENOSYS, EPERM, ENOTSUP}) {
+        test::TempDir dir;
+        WriteFileBytes("SRC.FIL", kData);
+        WriteFileBytes("SRC.BAK", CompressBytes(kData));
+        const fs::path name = std::string(w.name) == "SaveSettings" ? kSettingsFile : "TARGET.DAT";
+        WriteFileBytes(name, kOld);
+        // The owner is set only when the old file's differs from the writer's.
+        if (call == sys::Call::Chown) {
+          if (!root) continue;
+          ASSERT_EQ(::chown(name.c_str(), 1234, 1234), 0);
+        }
+        int asked = 0;
+        int st = 0;
+        {
+          test::ScopedFaults faults([&](const sys::CallInfo& c) {
+            if (c.call != call) return 0;
+            ++asked;
+            return err;
+          });
+          st = w.write(name);
+        }
+        const std::string where = std::string(w.name) +
+                                  (call == sys::Call::Chmod ? " chmod " : " chown ") +
+                                  std::strerror(err);
+        EXPECT_GT(asked, 0) << where << ": the step was never tried";
+        EXPECT_EQ(st, 0) << where;
+        EXPECT_EQ(ReadFileBytes(name), w.expected()) << where;
+        EXPECT_TRUE(NoTemporaryIn(".")) << where;
+      }
+    }
+  }
+}
+
+// A write the disk refuses says why: full (ENOSPC, or a FAT disk's EPERM when the disk
+// has too little room), larger than a file may be there (EFBIG), or not allowed.
+TEST(ReplaceSteps, ARefusedWriteNamesItsReason) {
+  struct Case {
+    int err;
+    int status;
+  } cases[] = {
+      {ENOSPC, status::Failed},
+      {EFBIG, status::TooLarge},
+      {EPERM, status::AccessDenied},  // this disk has room: not a full one
+      {EROFS, status::WriteProtected},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    WriteFileBytes("ZMR.CNF", kOld);
+    int st = 0;
+    {
+      test::ScopedFaults faults(test::FailOn(sys::Call::Write, "ZMR.CNF", c.err));
+      st = ReplaceFileBytes("ZMR.CNF", "NEW");
+    }
+    EXPECT_EQ(st, c.status) << std::strerror(c.err);
+    EXPECT_EQ(ReadFileBytes("ZMR.CNF"), kOld) << std::strerror(c.err);
+  }
+  EXPECT_STREQ(status::Text(status::TooLarge), "file too large for this disk");
+}
+
+// The read-back reads the new file through a descriptor of its own, opened by name once
+// the bytes are flushed: a file system that refuses the writer's descriptor after the
+// flush still has its backup checked, and one that cannot open it fails the check.
+TEST(ReplaceSteps, TheReadBackOpensTheWrittenFileAfresh) {
+  test::TempDir dir;
+  WriteFileBytes("SRC.FIL", kData);
+  WriteFileBytes("TARGET.DAT", kOld);
+  bool synced = false;
+  int reopened = 0;
+  test::ScopedFaults faults([&](const sys::CallInfo& c) {
+    if (c.call == sys::Call::Sync && test::IsAbout(c, "TARGET.DAT")) synced = true;
+    if (c.call == sys::Call::Open && synced && test::IsAbout(c, "TARGET.DAT")) {
+      ++reopened;
+      return EACCES;
+    }
+    return 0;
+  });
+  EXPECT_EQ(CompressChecked("SRC.FIL", "TARGET.DAT", {}, nullptr), kReadBackDiffers);
+  EXPECT_EQ(reopened, 1);
+  EXPECT_EQ(ReadFileBytes("TARGET.DAT"), kOld);
+  EXPECT_TRUE(NoTemporaryIn("."));
 }
 
 }  // namespace
