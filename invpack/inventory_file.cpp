@@ -112,13 +112,16 @@ bool LoadInventoryNormalised(InventoryTable& table, const std::filesystem::path&
   return true;
 }
 
-int SaveInventory(const InventoryTable& table, const std::filesystem::path& dosName) {
+int SaveInventory(const InventoryTable& table, const std::filesystem::path& dosName,
+                  VersionHistory* history) {
   const std::filesystem::path file = OnDiskName(dosName);
   if (table.LastDescribed() == 0) {
-    const int rc = DeleteFile(file);
+    const int rc = DeleteKeepingVersion(file, history);
     return rc == status::NotFound ? status::Ok : rc;
   }
-  return ReplaceFileBytes(file, InventoryImage(table));
+  const std::string name = dosName.filename().string();
+  return ReplaceFileBytes(file, InventoryImage(table),
+                          history ? history->Options(name) : ReplaceOptions{});
 }
 
 }  // namespace karv

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/files/history.h"
 #include "common/suite/names.h"
 
 namespace karv {
@@ -79,8 +80,10 @@ bool LoadInventoryNormalised(InventoryTable& table,
 // Replaces the file with InventoryImage, or deletes it when no entry is described
 // (a missing file is no error). Both find the file whatever the case of its name on
 // disk (OnDiskName): invntory.dat is the inventory too. 0, or the status number of the failure; the
-// old file is then left as it was.
+// old file is then left as it was. With a history, the file replaced or deleted is kept
+// as a version first.
 int SaveInventory(const InventoryTable& table,
-                  const std::filesystem::path& dosName = kInventoryFile);
+                  const std::filesystem::path& dosName = kInventoryFile,
+                  VersionHistory* history = nullptr);
 
 }  // namespace karv

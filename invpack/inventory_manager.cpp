@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/text/text.h"
+#include "common/ui/history_notice.h"
 #include "common/ui/held_files.h"
 #include "invpack/inventory_rules.h"
 #include "invpack/numbers.h"
@@ -350,11 +351,12 @@ bool Quit(Zmr2& z) {
   } else if (save) {
     DrawBox(z, 21, 25, 23, 54, attr::RedFrame, attr::White);
     ShowText(z, "SAVING INVENTORY DATA: ", 22, 0, attr::Blinking, 1);
-    if (SaveInventory(z.Inventory) != 0) {
+    if (SaveInventory(z.Inventory, kInventoryFile, &z.History) != 0) {
       BeepError(z);
       AskYesNo(z, "INVNTORY.DAT NOT SAVED - DISK ERROR: OLD FILE KEPT:", 22);
       return false;
     }
+    TellHistoryProblem(z, 22);
   }
   ShowStandby(z, 22, 14, 66, 32, "LOADING RECONFIGURE MODULE");
   return true;

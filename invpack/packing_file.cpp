@@ -131,13 +131,14 @@ int OpenPackingFile(const fs::path& file, PackingList& list) {
   return status::Ok;
 }
 
-int SavePackingList(const PackingList& list, const fs::path& file) {
+int SavePackingList(const PackingList& list, const fs::path& file, VersionHistory* history) {
   if (list.LastKept() == 0) {
-    const int rc = DeleteFile(file);
+    const int rc = DeleteKeepingVersion(file, history);
     return rc == status::NotFound ? status::Ok : rc;
   }
   // Links followed, the mode kept, a device or FIFO refused: as every replace does.
-  return ReplaceFileBytes(file, PackingImage(list));
+  return ReplaceFileBytes(file, PackingImage(list),
+                          history ? history->Options(file.filename().string()) : ReplaceOptions{});
 }
 
 }  // namespace karv

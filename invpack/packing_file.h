@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/files/history.h"
+
 namespace karv {
 
 constexpr int kPackingLines = 675;
@@ -71,7 +73,9 @@ std::string PackingImage(const PackingList& list);
 // plain file (a directory, a device, a pipe) fails with status 5.
 int OpenPackingFile(const std::filesystem::path& file, PackingList& list);
 // Replaces the file with PackingImage (a link is followed), or deletes it when no line
-// is kept (a missing file is no error). 0, or the status; the old file then stays.
-int SavePackingList(const PackingList& list, const std::filesystem::path& file);
+// is kept (a missing file is no error). 0, or the status; the old file then stays. With
+// a history, the file replaced or deleted is kept as a version first.
+int SavePackingList(const PackingList& list, const std::filesystem::path& file,
+                    VersionHistory* history = nullptr);
 
 }  // namespace karv

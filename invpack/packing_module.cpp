@@ -7,6 +7,7 @@
 #include "common/files/whole_file.h"
 #include "common/text/dos_lines.h"
 #include "common/text/text.h"
+#include "common/ui/history_notice.h"
 #include "common/ui/held_files.h"
 #include "invpack/numbers.h"
 #include "invpack/packing.h"
@@ -144,9 +145,12 @@ bool Save(Zmr2& z, PackingModule& m) {
     ShowFailure(z, FileProblemText(m.FileName, m.File.problem), 22);
     return true;
   }
-  const int st = SavePackingList(m.List, m.FileName);
+  const int st = SavePackingList(m.List, m.FileName, &z.History);
   z.console().Cursor().visible = false;
-  if (st == status::Ok) return true;
+  if (st == status::Ok) {
+    TellHistoryProblem(z, 22);
+    return true;
+  }
   ShowFailure(z, m.FileName + " NOT SAVED - " + Reason(st) + ": OLD FILE KEPT:", 22);
   return false;
 }
@@ -170,7 +174,7 @@ bool DeleteList(Zmr2& z, PackingModule& m) {
     ShowFailure(z, FileProblemText(m.FileName, m.File.problem), 14);
     return false;
   }
-  const int st = DeleteFile(m.FileName);
+  const int st = DeleteKeepingVersion(m.FileName, &z.History);
   if (st != status::Ok && st != status::NotFound) {
     ShowFailure(z, m.FileName + " NOT DELETED - " + Reason(st) + ":", 14);
     return false;

@@ -120,6 +120,30 @@ Check CheckFolder(std::string_view v) {
   return Good(false);
 }
 
+Check CheckHistory(std::string_view v) {
+  if (v == "on" || v == "off") return Good(false);
+  return Bad("history is on or off, not \"" + std::string(v) + "\"");
+}
+
+Check CheckCount(std::string_view v) {
+  int n = -1;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec != std::errc() || end != v.data() + v.size() || n < 0 || n > 100000)
+    return Bad("a number from 0 to 100000 is wanted, not \"" + std::string(v) + "\"");
+  return Good(false);
+}
+
+Check CheckSize(std::string_view v) {
+  unsigned long long n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  const std::string_view unit(end, static_cast<size_t>(v.data() + v.size() - end));
+  if (ec != std::errc() || !(unit.empty() || unit == "K" || unit == "M" || unit == "G" ||
+                             unit == "k" || unit == "m" || unit == "g"))
+    return Bad("history_size is a number of bytes, or with K, M or G, not \"" + std::string(v) +
+               "\"");
+  return Good(false);
+}
+
 using Checker = Check (*)(std::string_view);
 
 // clang-format off
@@ -132,6 +156,9 @@ constexpr KeyRule kKeys[] = {
     {"ESC_MS", CheckEscMs},
     {"CLOCK", CheckClock},
     {"FOLDER", CheckFolder},  // where karv starts the suite; the user's file only
+    // The versions saves keep (history.h); the user's file only.
+    {"HISTORY", CheckHistory}, {"HISTORY_VERSIONS", CheckCount}, {"HISTORY_DAYS", CheckCount},
+    {"HISTORY_KEEP", CheckCount}, {"HISTORY_SIZE", CheckSize},
 };
 // clang-format on
 
@@ -149,6 +176,8 @@ std::string JudgeLine(std::string_view key, std::string_view written, std::strin
   const KeyRule* rule = FindKey(key);
   if (!rule) return "unknown setting \"" + std::string(written) + "\"";
   if (key == "FOLDER" && !userFile) return "folder is read from your own settings file only";
+  if (key.starts_with("HISTORY") && !userFile)
+    return "the history settings are read from your own settings file only";
   const Check check = rule->check(value);
   if (!check.error.empty()) return check.error;
   if (check.needsTrust && trust == SettingsTrust::FolderOnly) {

@@ -9,6 +9,7 @@
 #include "common/files/whole_file.h"
 #include "common/suite/hand_over.h"
 #include "common/text/text.h"
+#include "common/ui/history_notice.h"
 #include "reconfig/menu_dispatch.h"
 #include "reconfig/reconfig.h"
 #include "reconfig/settings_files.h"
@@ -141,6 +142,7 @@ LaunchResult Launch(Reconfig& rc, const std::string& target, std::string_view mo
     AskYesNoBox(rc, "ERROR SAVING SETTINGS - " + std::string(saved.file) + ":", 15);
     return LaunchResult::Failed;
   }
+  TellHistoryProblem(rc, 15);
   if (target == kInventoryProgram) WriteHandOverFile(rc, module);
   ReleaseSettingsFiles(rc);
   CursorState& cursor = rc.console().Cursor();

@@ -1,6 +1,7 @@
 #include "reconfig/reset_defaults.h"
 
 #include "common/files/fileops.h"
+#include "common/files/history.h"
 #include "reconfig/store.h"
 
 namespace karv {
@@ -12,7 +13,7 @@ void ResetToDefaults(Reconfig& rc) {
     return;
   // A missing file is no error. A file left alone (unreadable, or another copy's) stays:
   // the defaults then live in memory only.
-  if (rc.SettingsFile.writable()) DeleteFile(OnDiskName(kSettingsFile));
+  if (rc.SettingsFile.writable()) DeleteKeepingVersion(OnDiskName(kSettingsFile), &rc.History);
   BeepDone(rc);
   AskYesNoBox(rc, "ALL SETTINGS HAVE BEEN RESET TO THE ORIGINAL DEFAULT SETTING:", 12);
   LoadSettings(rc);

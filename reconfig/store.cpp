@@ -26,9 +26,9 @@ void NoteRead(HeldFile& file, const FileRead& read) {
 
 // The new MORETAX.DAT: records 1 to 96 from memory, then whatever the old file held
 // behind them, copied through the file system (holes kept) and never read into memory.
-int WriteTaxCodeFile(const Reconfig& rc, ReplacingFile& out) {
+int WriteTaxCodeFile(Reconfig& rc, ReplacingFile& out) {
   const std::filesystem::path file = OnDiskName(kTaxCodeFile);
-  if (int st = out.Open(file)) return st;
+  if (int st = out.Open(file, rc.History.Options(kTaxCodeFile))) return st;
   const std::string records = WriteTaxCodeImage(rc.TaxCodes, "");
   if (int st = out.Write(records.data(), records.size())) return st;
   int old = -1;
@@ -43,8 +43,8 @@ int WriteTaxCodeFile(const Reconfig& rc, ReplacingFile& out) {
   return result != status::Ok ? result : out.Finish();
 }
 
-int WriteSettingsFile(const Reconfig& rc, ReplacingFile& out) {
-  if (int st = out.Open(OnDiskName(kSettingsFile))) return st;
+int WriteSettingsFile(Reconfig& rc, ReplacingFile& out) {
+  if (int st = out.Open(OnDiskName(kSettingsFile), rc.History.Options(kSettingsFile))) return st;
   const std::string text = WriteSettingsText(rc.Settings);
   if (int st = out.Write(text.data(), text.size())) return st;
   return out.Finish();

@@ -172,6 +172,7 @@ int ReplacingFile::Open(const fs::path& name, const ReplaceOptions& options) {
   if (exists && !S_ISREG(old.st_mode)) return status::AccessDenied;
   if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
     return status::FromErrno(errno, target_.c_str());
+  beforeReplace_ = options.beforeReplace;
   mode_t mode = CreationMode();
   struct stat from {};
   if (exists) {
@@ -314,6 +315,7 @@ int ReplacingFile::Publish() {
     Drop();
     return status::Ok;
   }
+  if (beforeReplace_) beforeReplace_(target_, temp_);
   if (sys::Rename(temp_.c_str(), target_.c_str()) != 0) {
     const int st = status::FromErrno(errno, target_.c_str());
     Drop();
@@ -333,9 +335,9 @@ int ReplacingFile::Commit() {
   return Publish();
 }
 
-int ReplaceFileBytes(const fs::path& file, std::string_view bytes) {
+int ReplaceFileBytes(const fs::path& file, std::string_view bytes, const ReplaceOptions& options) {
   ReplacingFile out;
-  if (int st = out.Open(file)) return st;
+  if (int st = out.Open(file, options)) return st;
   if (int st = out.Write(bytes.data(), bytes.size())) return st;
   return out.Commit();
 }

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -30,6 +31,11 @@ struct ReplaceOptions {
   // A new file (nothing of that name yet) takes this file's mode; empty: 0666 less the
   // umask, as a file created afresh.
   std::filesystem::path modeFrom;
+  // Called once the new file is flushed, just before it is renamed over the old one,
+  // with the file it replaces (links followed) and the new file: where the old bytes
+  // are kept (see history.h). Not called when writing through.
+  std::function<void(const std::filesystem::path& old, const std::filesystem::path& replacement)>
+      beforeReplace;
 };
 
 class ReplacingFile {
@@ -77,12 +83,14 @@ class ReplacingFile {
   int pending_ = -1;  // its slot among the pending files a signal removes
   bool through_ = false;
   bool finished_ = false;
+  std::function<void(const std::filesystem::path&, const std::filesystem::path&)> beforeReplace_;
   std::filesystem::path temp_, target_;
 };
 
 // Replaces the file with exactly these bytes. 0 or a status number (-1: the disk took
 // fewer bytes than written, for example when full).
-int ReplaceFileBytes(const std::filesystem::path& file, std::string_view bytes);
+int ReplaceFileBytes(const std::filesystem::path& file, std::string_view bytes,
+                     const ReplaceOptions& options = {});
 
 // The file a name stands for once its symbolic links are followed (relative links from
 // the link's folder); the name itself when it is no link. Nothing for a loop of links.

@@ -131,4 +131,8 @@ int Flock(int fd, int operation) {
   }
 }
 
+int Link(const char* from, const char* to) {
+  return Refused(Call::Link, to, -1) ? -1 : ::link(from, to);
+}
+
 }  // namespace karv::sys

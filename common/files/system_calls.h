@@ -25,7 +25,8 @@ enum class Call {
   Chmod,
   Chown,
   Truncate,
-  Lock
+  Lock,
+  Link
 };
 
 // One call about to be made: the path for calls by name, the descriptor for the others
@@ -58,5 +59,7 @@ int FChmod(int fd, mode_t mode);
 int FChown(int fd, uid_t uid, gid_t gid);
 int FTruncate(int fd, off_t length);
 int Flock(int fd, int operation);
+// A hard link; the path given to the hook is the new name.
+int Link(const char* from, const char* to);
 
 }  // namespace karv::sys

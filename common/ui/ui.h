@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files/history.h"
 #include "platform/console.h"
 #include "platform/devices.h"
 #include "platform/keys.h"
@@ -41,8 +42,11 @@ struct EditOptions {
 };
 
 struct UiContext {
-  explicit UiContext(Machine& m) : machine(m) {}
+  explicit UiContext(Machine& m) : machine(m), History(m.clock) {}
   Machine& machine;
+  // The versions the program's saves replace (history.h), told once when one could not
+  // be kept.
+  VersionHistory History;
   int LastKey = 0;
   std::string Answer;
   EditOptions Options;

@@ -186,8 +186,20 @@ wait_for "FAT>"
 # The settings the launches saved: ZMR.CNF of 101 lines, MORETAX.DAT of 96 codes.
 [ "$(tr -cd '\n' <"$shop/ZMR.CNF" | wc -c)" = 101 ] || fail "ZMR.CNF on the stick is not whole"
 [ "$(stat -c %s "$shop/MORETAX.DAT")" = 10176 ] || fail "MORETAX.DAT on the stick is not whole"
+# An import over the inventory keeps the old one in the stick's history, by a copy:
+# FAT has no hard links.
+csvtool="$(cd "$KARV_BUILD" && pwd)/tools/csv/karvcsv"
+cp "$shop/INVNTORY.DAT" "$priv/INVNTORY.DAT"
+"$csvtool" export "$shop/INVNTORY.DAT" "$priv/inv.csv" || fail "karvcsv export from the stick"
+sed -i 's/WIDGET/GADGET/' "$priv/inv.csv"
+"$csvtool" import "$priv/inv.csv" "$shop/INVNTORY.DAT" || fail "karvcsv import onto the stick"
+head -c 6 "$shop/INVNTORY.DAT" | grep -qF GADGET || fail "the import did not reach the stick"
+kept=("$shop"/.karv-history/INVNTORY.DAT~*)
+[ ${#kept[@]} = 1 ] && [ -f "${kept[0]}" ] || fail "no version of INVNTORY.DAT kept on the stick"
+cmp -s "${kept[0]}" "$priv/INVNTORY.DAT" || fail "the version kept on the stick differs"
 for f in "$shop"/.[!.]*; do
   [ -e "$f" ] || continue
+  [ "${f##*/}" = .karv-history ] && continue
   fail "left behind on the stick: ${f##*/}"
 done
 

@@ -163,6 +163,7 @@ for f in "$work"/* "$work"/.[!.]*; do
   [ -e "$f" ] || continue
   case ${f##*/} in
     CNFZMR20.EXE | ZMR.EXE | ZMR.CNF | MORETAX.DAT | before.txt | after.txt | rc.txt) ;;
+    .karv-history) ;;  # the versions the saves replaced
     *) left="$left ${f##*/}" ;;
   esac
 done

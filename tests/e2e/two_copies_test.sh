@@ -37,6 +37,7 @@ cnf="$work/ZMR.CNF"
 [ "$(wc -l <"$cnf")" -eq 101 ] || fail "ZMR.CNF has $(wc -l <"$cnf") lines, want 101"
 expect_line "$cnf" 69 "KILL CUSTOMERS"
 for f in "$work"/.[!.]*; do
+  [ "${f##*/}" = .karv-history ] && continue  # the versions the saves replaced
   [ -e "$f" ] && fail "left behind: ${f##*/}"
 done
 echo "two copies: PASS"

@@ -140,7 +140,8 @@ std::vector<std::string> HiddenFilesIn(const fs::path& dir) {
   std::vector<std::string> hidden;
   if (!fs::exists(dir)) return hidden;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().string());
+    if (e.path().filename().string()[0] == '.' && e.path().filename() != kHistoryFolder)
+      hidden.push_back(e.path().string());
   return hidden;
 }
 

@@ -55,6 +55,7 @@ void ExpectWholeFiles(bool ownsSettings) {
     EXPECT_EQ(std::filesystem::file_size("INVNTORY.DAT") % 44, 0u);
   }
   for (const auto& e : std::filesystem::directory_iterator(".")) {
+    if (e.path().filename() == kHistoryFolder) continue;  // the versions saves replaced
     EXPECT_NE(e.path().filename().string()[0], '.') << "temporary file left: " << e.path();
     if (e.path().extension() == ".PKL" && e.is_regular_file()) {
       EXPECT_EQ(e.file_size() % 48, 0u) << e.path();

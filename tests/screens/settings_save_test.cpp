@@ -125,8 +125,10 @@ TEST_F(SettingsSave, TheSettingsFilesAreFoundWhateverTheCaseOfTheirNames) {
   const std::string tax = ReadFileBytes("moretax.dat");
   ASSERT_EQ(tax.size(), 10176u);
   EXPECT_EQ(tax.substr(0, 10), std::string(10, 'T')) << "code 1's name was read and kept";
-  for (const auto& entry : fs::directory_iterator("."))
+  for (const auto& entry : fs::directory_iterator(".")) {
+    if (entry.path().filename() == kHistoryFolder) continue;  // the versions saves replaced
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " was left";
+  }
 }
 
 TEST_F(SettingsSave, F10AgainLeavesWhenNothingCanBeStarted) {

@@ -17,20 +17,25 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/files/file_lock.h"
 #include "common/files/fileops.h"
+#include "common/files/history.h"
 #include "invpack/inventory_file.h"
 #include "invpack/packing_file.h"
+#include "platform/real/real_devices.h"
 #include "tools/csv/inventory_csv.h"
 #include "tools/csv/packlist_csv.h"
 
 namespace {
 
 namespace csv = karv::csv;
+namespace fs = std::filesystem;
 namespace status = karv::status;
 constexpr int kUsageExit = 64;
 // A CSV of 735 entries in UTF-8 is far below this; anything larger is no such CSV.
@@ -134,8 +139,16 @@ int Import(const std::string& in, const std::string& file) {
     const std::string holder = lock.Holder().empty() ? "another program" : lock.Holder();
     return Fail(file, "in use by " + holder + ": not written", 1);
   }
-  if (int st = karv::ReplaceFileBytes(file, result.bytes); st != status::Ok)
+  // What the import replaces is kept as a version, as a save by the programs keeps it.
+  const std::unique_ptr<karv::Clock> clock = karv::MakeClock();
+  const fs::path folder = fs::path(file).parent_path();
+  karv::VersionHistory history(*clock, std::nullopt, folder.empty() ? fs::path(".") : folder);
+  if (int st = karv::ReplaceFileBytes(file, result.bytes,
+                                      history.Options(fs::path(file).filename().string()));
+      st != status::Ok)
     return Fail(file, status::Text(st), st);
+  if (const std::string problem = history.TakeProblem(); !problem.empty())
+    std::fprintf(stderr, "karvcsv: %s\n", problem.c_str());
   return 0;
 }
 

@@ -1,6 +1,8 @@
 // karv: starts the suite in a business folder.
 //
 //   karv [--standin] [FOLDER]
+//   karv history [FOLDER]
+//   karv undo FILE [VERSION]
 //
 // FOLDER, else the folder setting (KARV_FOLDER or "folder =" in the user's settings
 // file), else the current folder. The missing links CNFZMR20.EXE and ZMR_2.EXE to the
@@ -20,6 +22,7 @@
 
 #include "platform/machine_settings.h"
 #include "tools/karv/business_folder.h"
+#include "tools/karv/history_command.h"
 
 namespace {
 
@@ -29,9 +32,13 @@ constexpr int kUsageExit = 64;
 int Usage(FILE* to, int status) {
   std::fputs(
       "usage: karv [--standin] [FOLDER]\n"
+      "       karv history [FOLDER]\n"
+      "       karv undo FILE [VERSION]\n"
       "Starts the suite in FOLDER (or the folder setting, or the current folder), adding\n"
       "the links CNFZMR20.EXE and ZMR_2.EXE to the installed programs where they are\n"
-      "missing; --standin also links ZMR.EXE to the stand-in for the main program.\n",
+      "missing; --standin also links ZMR.EXE to the stand-in for the main program.\n"
+      "history lists the versions of the suite's files that saves replaced; undo puts\n"
+      "one back (the newest, or the one VERSION names), keeping what it replaces.\n",
       to);
   return status;
 }
@@ -69,6 +76,11 @@ bool ReportSettings() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A folder of either name is started as ./history or with "--".
+  if (argc >= 2 && std::strcmp(argv[1], "history") == 0)
+    return karv::RunHistoryCommand({argv + 2, argv + argc});
+  if (argc >= 2 && std::strcmp(argv[1], "undo") == 0)
+    return karv::RunUndoCommand({argv + 2, argv + argc});
   bool standIn = false;
   std::string argument;
   for (int i = 1; i < argc; ++i) {

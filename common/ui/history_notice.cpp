@@ -1,0 +1,12 @@
+#include "common/ui/history_notice.h"
+
+namespace karv {
+
+void TellHistoryProblem(UiContext& ui, int row) {
+  const std::string problem = ui.History.TakeProblem();
+  if (problem.empty()) return;
+  BeepError(ui);
+  AskYesNoBox(ui, problem.substr(0, 70) + ":", row);
+}
+
+}  // namespace karv
