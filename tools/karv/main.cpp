@@ -8,7 +8,7 @@
 // is replaced or deleted. Lines of the settings files that cannot be used are listed
 // and, on a terminal, Enter is awaited before the reconfigure program starts there.
 // Exit status: 1 when the folder cannot be used or the program not started, 64 a wrong
-// command line.
+// command line; --help and --version answer on stdout with 0.
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/suite/command_line.h"
 #include "platform/machine_settings.h"
 #include "tools/karv/business_folder.h"
 
@@ -26,14 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kUsageExit = 64;
 
-int Usage(FILE* to, int status) {
-  std::fputs(
-      "usage: karv [--standin] [FOLDER]\n"
-      "Starts the suite in FOLDER (or the folder setting, or the current folder), adding\n"
-      "the links CNFZMR20.EXE and ZMR_2.EXE to the installed programs where they are\n"
-      "missing; --standin also links ZMR.EXE to the stand-in for the main program.\n",
-      to);
-  return status;
+constexpr char kUsage[] =
+    "usage: karv [--standin] [FOLDER]\n"
+    "       karv --help | --version\n"
+    "Starts the suite in FOLDER (or the folder setting, or the current folder), adding\n"
+    "the links CNFZMR20.EXE and ZMR_2.EXE to the installed programs where they are\n"
+    "missing; --standin also links ZMR.EXE to the stand-in for the main program.\n";
+
+int Usage() {
+  std::fputs(kUsage, stderr);
+  return kUsageExit;
 }
 
 int Fail(const std::string& text) {
@@ -69,19 +72,18 @@ bool ReportSettings() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto answered = karv::AnswerStandardOption(argc, argv, "karv", kUsage)) return *answered;
   bool standIn = false;
   std::string argument;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--standin") {
       standIn = true;
-    } else if (arg == "--help" || arg == "-h") {
-      return Usage(stdout, 0);
     } else if (arg == "--") {
-      if (i + 2 != argc || !argument.empty()) return Usage(stderr, kUsageExit);
+      if (i + 2 != argc || !argument.empty()) return Usage();
       argument = argv[++i];
     } else if (arg.empty() || arg[0] == '-' || !argument.empty()) {
-      return Usage(stderr, kUsageExit);
+      return Usage();
     } else {
       argument = arg;
     }
