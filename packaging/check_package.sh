@@ -45,6 +45,7 @@ while read -r p; do
   grep -qxF "./usr/share/man/man1/$page.1.gz" <<<"$contents" || fail "no manual page for $p"
 done < <(grep -E '^\./usr/(bin|libexec/karv)/[^/]+$' <<<"$contents")
 grep -qxF ./usr/share/man/man5/karv.conf.5.gz <<<"$contents" || fail "no karv.conf(5)"
+grep -qxF ./usr/share/man/man7/karv.7.gz <<<"$contents" || fail "no karv(7)"
 for tool in karv karvlzw karvcsv karvpdf; do
   grep -qxF "./usr/share/bash-completion/completions/$tool" <<<"$contents" ||
     fail "no bash completion for $tool"
