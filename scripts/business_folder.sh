@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The business folder that scripts/start.sh runs the suite in: outside the source tree,
 # so that neither a rebuild nor `git clean -fdx` can reach the user's settings and data.
 # Sourced by start.sh (and by its test); each function says what it did on standard

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Bash completion for the suite's shell tools: karv, karvlzw, karvcsv and karvpdf.
 # Installed once for each tool's name in bash-completion's folder, where it is loaded
 # when the tool is first completed; it also works sourced on its own (plain bash, no
@@ -7,7 +8,7 @@
 # word being completed.
 _karv_words() {
   local cur=${COMP_WORDS[COMP_CWORD]}
-  COMPREPLY=($(compgen -W "$1" -- "$cur"))
+  mapfile -t COMPREPLY < <(compgen -W "$1" -- "$cur")
 }
 
 # File names starting with the word being completed; directories too, so the user can
@@ -15,13 +16,13 @@ _karv_words() {
 _karv_files() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   compopt -o filenames 2>/dev/null
-  COMPREPLY=($(compgen -f -- "$cur"))
+  mapfile -t COMPREPLY < <(compgen -f -- "$cur")
 }
 
 _karv_dirs() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   compopt -o filenames 2>/dev/null
-  COMPREPLY=($(compgen -d -- "$cur"))
+  mapfile -t COMPREPLY < <(compgen -d -- "$cur")
 }
 
 # The arguments before the one being completed, leaving out the tool's name, into the

@@ -110,6 +110,8 @@ check "karvlzw nothing after an unknown subcommand" "" "$(complete_words karvlzw
 check "karvcsv subcommands" "export
 import" "$(complete_words karvcsv "" | grep -v '^-')"
 check "karvcsv file after export" "INVNTORY.DAT" "$(complete_words karvcsv export INV)"
+: >"two words.csv"
+check "a name with a blank is one word" "two words.csv" "$(complete_words karvcsv import two)"
 check "karvpdf paper names" "a4
 letter" "$(complete_words karvpdf --paper "")"
 check "karvpdf file after --text" "DATA.BAK
