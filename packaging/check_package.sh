@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder with CPack and reads it back with
-# dpkg-deb: its dependencies, the programs, karv and the tools, and a manual page for
-# each of them.
+# dpkg-deb: its version and dependencies, the programs, karv and the tools, a manual
+# page for each of them, and the tools' bash completion.
 set -euo pipefail
 build=${1:?usage: check_package.sh BUILD_FOLDER}
 out=$(mktemp -d "${TMPDIR:-/tmp}/karv-package.XXXXXX")
@@ -20,7 +20,10 @@ deb=$(find "$out" -maxdepth 1 -name 'karv_*.deb')
 info=$(dpkg-deb --info "$deb")
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 
-for field in "Package: karv" "Version: 2.0.0-1" "Section: misc" "Suggests: cups-client"; do
+# The version comes from the project's one place, and every tool says the same.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+for field in "Package: karv" "Version: $version-1" "Section: misc" "Suggests: cups-client"; do
   grep -qF " $field" <<<"$info" || fail "control lacks '$field'"
 done
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
@@ -42,5 +45,10 @@ while read -r p; do
   grep -qxF "./usr/share/man/man1/$page.1.gz" <<<"$contents" || fail "no manual page for $p"
 done < <(grep -E '^\./usr/(bin|libexec/karv)/[^/]+$' <<<"$contents")
 grep -qxF ./usr/share/man/man5/karv.conf.5.gz <<<"$contents" || fail "no karv.conf(5)"
+grep -qxF ./usr/share/man/man7/karv.7.gz <<<"$contents" || fail "no karv(7)"
+for tool in karv karvlzw karvcsv karvpdf; do
+  grep -qxF "./usr/share/bash-completion/completions/$tool" <<<"$contents" ||
+    fail "no bash completion for $tool"
+done
 
 echo "package: PASS ($(basename "$deb"), Depends: $depends)"

@@ -9,7 +9,7 @@
 // written straight through; a FIFO nobody reads fails at once. Exit status:
 // 0 done, 1 damaged stream or short write (status -1), otherwise the codec's status
 // number (2 file not found, 3 path not found, 5 access denied, 19 write-protected ...),
-// 64 for a wrong command line.
+// 64 for a wrong command line; --help and --version answer on stdout with 0.
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -17,19 +17,22 @@
 
 #include "common/files/backup_files.h"
 #include "common/files/status.h"
+#include "common/suite/command_line.h"
 
 namespace {
 
 constexpr int kUsageExit = 64;
 
+constexpr char kUsage[] =
+    "usage: karvlzw compress IN OUT\n"
+    "       karvlzw expand IN OUT\n"
+    "       karvlzw test IN\n"
+    "       karvlzw --help | --version\n"
+    "exit status: 0 done, 1 damaged stream or short write, 2 file not found,\n"
+    "3 path not found, 5 access denied, 19 write-protected, 64 usage\n";
+
 int Usage() {
-  std::fputs(
-      "usage: karvlzw compress IN OUT\n"
-      "       karvlzw expand IN OUT\n"
-      "       karvlzw test IN\n"
-      "exit status: 0 done, 1 damaged stream or short write, 2 file not found,\n"
-      "3 path not found, 5 access denied, 19 write-protected, 64 usage\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return kUsageExit;
 }
 
@@ -53,6 +56,7 @@ int Fail(const char* command, const char* name, int st) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto answered = karv::AnswerStandardOption(argc, argv, "karvlzw", kUsage)) return *answered;
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   if (command == "test" && argc == 3) {

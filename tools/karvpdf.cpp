@@ -6,7 +6,7 @@
 // IN "-" is standard input; OUT "-" is standard output. OUT takes its name only when
 // complete; an old OUT stays on failure. Exit status: 0 done, 64 a wrong command line,
 // 66 IN cannot be read, 69 the font or the PDF library cannot be used, 73 OUT cannot be
-// written.
+// written; --help and --version answer on stdout with 0.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/suite/command_line.h"
 #include "platform/pdf/pdf_file.h"
 #include "platform/pdf/text_pages.h"
 
@@ -23,15 +24,17 @@ namespace {
 
 constexpr int kUsage = 64, kNoInput = 66, kUnavailable = 69, kCannotCreate = 73;
 
+constexpr char kUsageText[] =
+    "usage: karvpdf [--paper letter|a4] IN OUT.pdf\n"
+    "       karvpdf --text IN\n"
+    "       karvpdf --help | --version\n"
+    "IN is a captured printer stream such as LPT1.PRN; - reads standard input and\n"
+    "OUT - writes standard output. Pages are US Letter unless --paper a4.\n"
+    "exit status: 0 done, 64 usage, 66 IN unreadable, 69 font or PDF library\n"
+    "unusable, 73 OUT not written\n";
+
 int Usage() {
-  std::fputs(
-      "usage: karvpdf [--paper letter|a4] IN OUT.pdf\n"
-      "       karvpdf --text IN\n"
-      "IN is a captured printer stream such as LPT1.PRN; - reads standard input and\n"
-      "OUT - writes standard output. Pages are US Letter unless --paper a4.\n"
-      "exit status: 0 done, 64 usage, 66 IN unreadable, 69 font or PDF library\n"
-      "unusable, 73 OUT not written\n",
-      stderr);
+  std::fputs(kUsageText, stderr);
   return kUsage;
 }
 
@@ -87,6 +90,8 @@ bool Parse(int argc, char** argv, Command* c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto answered = karv::AnswerStandardOption(argc, argv, "karvpdf", kUsageText))
+    return *answered;
   Command command;
   if (!Parse(argc, argv, &command)) return Usage();
   const std::string& in = command.files[0];

@@ -15,7 +15,9 @@ prefix="$priv/prefix"
 cmake --install "$KARV_BUILD" --prefix "$prefix" >"$priv/install.log"
 for f in bin/karv bin/karvlzw bin/karvcsv bin/karvpdf libexec/karv/CNFZMR20.EXE \
   libexec/karv/ZMR_2.EXE libexec/karv/zmr-standin share/man/man1/karv.1.gz \
-  share/man/man5/karv.conf.5.gz; do
+  share/man/man5/karv.conf.5.gz share/man/man7/karv.7.gz \
+  share/bash-completion/completions/karv share/bash-completion/completions/karvlzw \
+  share/bash-completion/completions/karvcsv share/bash-completion/completions/karvpdf; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 

@@ -10,7 +10,8 @@
 // number and reason. FILE is not written while a program of the suite holds it (it
 // would save what it read over the import). Exit status: 0 done, 1 rows refused, a
 // file too large or FILE in use, 2 file not found, 3 path not found, 5 access denied,
-// 19 write-protected, 64 a wrong command line.
+// 19 write-protected, 64 a wrong command line; --help and --version answer on stdout
+// with 0.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "common/files/file_lock.h"
 #include "common/files/fileops.h"
 #include "common/files/history.h"
+#include "common/suite/command_line.h"
 #include "invpack/inventory_file.h"
 #include "invpack/packing_file.h"
 #include "platform/real/real_devices.h"
@@ -41,14 +43,16 @@ constexpr int kUsageExit = 64;
 // A CSV of 735 entries in UTF-8 is far below this; anything larger is no such CSV.
 constexpr size_t kMaxCsvBytes = 4 * 1024 * 1024;
 
+constexpr char kUsage[] =
+    "usage: karvcsv export FILE [CSV]\n"
+    "       karvcsv import CSV FILE\n"
+    "       karvcsv --help | --version\n"
+    "FILE is INVNTORY.DAT or a packing list NAME.PKL; CSV \"-\" is standard input.\n"
+    "exit status: 0 done, 1 rows refused or FILE in use, 2 file not found,\n"
+    "3 path not found, 5 access denied, 19 write-protected, 64 usage\n";
+
 int Usage() {
-  std::fputs(
-      "usage: karvcsv export FILE [CSV]\n"
-      "       karvcsv import CSV FILE\n"
-      "FILE is INVNTORY.DAT or a packing list NAME.PKL; CSV \"-\" is standard input.\n"
-      "exit status: 0 done, 1 rows refused or FILE in use, 2 file not found,\n"
-      "3 path not found, 5 access denied, 19 write-protected, 64 usage\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return kUsageExit;
 }
 
@@ -155,6 +159,7 @@ int Import(const std::string& in, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto answered = karv::AnswerStandardOption(argc, argv, "karvcsv", kUsage)) return *answered;
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 2 && args.size() <= 3 && args[0] == "export")
     return Export(args[1], args.size() == 3 ? args[2] : "");

@@ -10,7 +10,7 @@
 // is replaced or deleted. Lines of the settings files that cannot be used are listed
 // and, on a terminal, Enter is awaited before the reconfigure program starts there.
 // Exit status: 1 when the folder cannot be used or the program not started, 64 a wrong
-// command line.
+// command line; --help and --version answer on stdout with 0.
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/suite/command_line.h"
 #include "platform/machine_settings.h"
 #include "tools/karv/business_folder.h"
 #include "tools/karv/history_command.h"
@@ -29,18 +30,20 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kUsageExit = 64;
 
-int Usage(FILE* to, int status) {
-  std::fputs(
-      "usage: karv [--standin] [FOLDER]\n"
-      "       karv history [FOLDER]\n"
-      "       karv undo FILE [VERSION]\n"
-      "Starts the suite in FOLDER (or the folder setting, or the current folder), adding\n"
-      "the links CNFZMR20.EXE and ZMR_2.EXE to the installed programs where they are\n"
-      "missing; --standin also links ZMR.EXE to the stand-in for the main program.\n"
-      "history lists the versions of the suite's files that saves replaced; undo puts\n"
-      "one back (the newest, or the one VERSION names), keeping what it replaces.\n",
-      to);
-  return status;
+constexpr char kUsage[] =
+    "usage: karv [--standin] [FOLDER]\n"
+    "       karv history [FOLDER]\n"
+    "       karv undo FILE [VERSION]\n"
+    "       karv --help | --version\n"
+    "Starts the suite in FOLDER (or the folder setting, or the current folder), adding\n"
+    "the links CNFZMR20.EXE and ZMR_2.EXE to the installed programs where they are\n"
+    "missing; --standin also links ZMR.EXE to the stand-in for the main program.\n"
+    "history lists the versions of the suite's files that saves replaced; undo puts\n"
+    "one back (the newest, or the one VERSION names), keeping what it replaces.\n";
+
+int Usage() {
+  std::fputs(kUsage, stderr);
+  return kUsageExit;
 }
 
 int Fail(const std::string& text) {
@@ -76,6 +79,7 @@ bool ReportSettings() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto answered = karv::AnswerStandardOption(argc, argv, "karv", kUsage)) return *answered;
   // A folder of either name is started as ./history or with "--".
   if (argc >= 2 && std::strcmp(argv[1], "history") == 0)
     return karv::RunHistoryCommand({argv + 2, argv + argc});
@@ -87,13 +91,11 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--standin") {
       standIn = true;
-    } else if (arg == "--help" || arg == "-h") {
-      return Usage(stdout, 0);
     } else if (arg == "--") {
-      if (i + 2 != argc || !argument.empty()) return Usage(stderr, kUsageExit);
+      if (i + 2 != argc || !argument.empty()) return Usage();
       argument = argv[++i];
     } else if (arg.empty() || arg[0] == '-' || !argument.empty()) {
-      return Usage(stderr, kUsageExit);
+      return Usage();
     } else {
       argument = arg;
     }
