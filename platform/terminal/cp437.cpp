@@ -1,7 +1,10 @@
 #include "platform/terminal/cp437.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +59,111 @@ constexpr std::pair<char32_t, uint8_t> kLookAlikes[] = {
 };
 // clang-format on
 
+// The DEC line-drawing set's character for the codes it has a form of: double lines
+// as single ones, shades and blocks as its checkerboard.
+constexpr std::pair<uint8_t, char> kLineDrawing[] = {
+    {0x9C, '}'},                                                      // pound sign
+    {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'},                            // shades
+    {0xB3, 'x'}, {0xBA, 'x'},                                         // vertical lines
+    {0xC4, 'q'}, {0xCD, 'q'},                                         // horizontal lines
+    {0xDA, 'l'}, {0xC9, 'l'}, {0xD5, 'l'}, {0xD6, 'l'},               // top left corners
+    {0xBF, 'k'}, {0xBB, 'k'}, {0xB7, 'k'}, {0xB8, 'k'},               // top right
+    {0xC0, 'm'}, {0xC8, 'm'}, {0xD3, 'm'}, {0xD4, 'm'},               // bottom left
+    {0xD9, 'j'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'},               // bottom right
+    {0xC3, 't'}, {0xC6, 't'}, {0xC7, 't'}, {0xCC, 't'},               // tees to the right
+    {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB9, 'u'},               // tees to the left
+    {0xC2, 'w'}, {0xCB, 'w'}, {0xD1, 'w'}, {0xD2, 'w'},               // tees down
+    {0xC1, 'v'}, {0xCA, 'v'}, {0xCF, 'v'}, {0xD0, 'v'},               // tees up
+    {0xC5, 'n'}, {0xCE, 'n'}, {0xD7, 'n'}, {0xD8, 'n'},               // crossings
+    {0xDB, 'a'}, {0xDC, 'a'}, {0xDD, 'a'}, {0xDE, 'a'}, {0xDF, 'a'},  // blocks
+    {0xE3, '{'},                                                      // pi
+    {0xF1, 'g'},                                                      // plus-minus
+    {0xF2, 'z'}, {0xF3, 'y'},                                         // greater and less or equal
+    {0xF8, 'f'},                                                      // degrees
+    {0xF9, '~'}, {0xFA, '~'},                                         // centred dots
+};
+
+// The nearest ASCII character of the codes outside ASCII's printable range (0x00-0x1F,
+// 0x7F, 0x80-0xFF), for a set that has no form of them.
+// (The literals are cut where two question marks would make a trigraph.)
+constexpr char kControlsAscii[] =
+    " ********oo?"
+    "?"
+    "?"
+    "?*><|!?"
+    "?-|^v><L-^v";
+constexpr char kUpperAscii[] =
+    "CueaaaaceeeiiiAA"  // 0x80
+    "EaAooouuyOUc?YPf"  // 0x90
+    "aiounNao?--?"
+    "?!<>"               // 0xA0
+    "###|++++++|+++++"   // 0xB0
+    "++++-++++++++-++"   // 0xC0
+    "+++++++++++#####"   // 0xD0
+    "aBGpSsutFTOd?fen"   // 0xE0
+    "=+><||/~o..vn2# ";  // 0xF0
+static_assert(sizeof kControlsAscii == 33 && sizeof kUpperAscii == 129);
+
+char NearestAscii(uint8_t code) {
+  if (code < 0x20) return kControlsAscii[code];
+  if (code == 0x7F) return '?';
+  if (code > 0x7F) return kUpperAscii[code - 0x80];
+  return static_cast<char>(code);
+}
+
+// The one byte the character set holds the code's character in, or 0: none, or none
+// that is printable (a byte 0x80-0x9F is a control to a terminal of the ISO 2022 line).
+class CodesetBytes {
+ public:
+  explicit CodesetBytes(std::string_view codeset)
+      : cd_(iconv_open(std::string(codeset).c_str(), "UTF-8")) {}
+  ~CodesetBytes() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  CodesetBytes(const CodesetBytes&) = delete;
+  CodesetBytes& operator=(const CodesetBytes&) = delete;
+
+  char Of(std::string_view utf8) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) return 0;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
+    std::string in(utf8);
+    char out[8];
+    char* inp = in.data();
+    char* outp = out;
+    size_t inLeft = in.size(), outLeft = sizeof out;
+    if (iconv(cd_, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+      return 0;
+    if (iconv(cd_, nullptr, nullptr, &outp, &outLeft) == static_cast<size_t>(-1)) return 0;
+    if (outp - out != 1) return 0;
+    const auto b = static_cast<uint8_t>(out[0]);
+    return b >= 0xA0 ? out[0] : 0;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// Decodes one UTF-8 character at the start of s into c; the bytes it took, or 0 when s
+// does not start with one (a stray, overlong or cut sequence, or a surrogate).
+size_t DecodeUtf8(std::string_view s, char32_t& c) {
+  const auto b0 = static_cast<uint8_t>(s[0]);
+  if (b0 < 0x80) {
+    c = b0;
+    return 1;
+  }
+  const size_t n = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
+  if (n == 0 || s.size() < n) return 0;
+  c = b0 & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<uint8_t>(s[k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return n;
+}
+
 struct GlyphTable {
   std::array<std::string, 256> utf8;
   GlyphTable() {
@@ -91,6 +199,50 @@ std::optional<uint8_t> UnicodeToCp437(char32_t c) {
                              std::pair<char32_t, uint8_t>{c, 0});
   if (it == table.entries.end() || it->first != c) return std::nullopt;
   return it->second;
+}
+
+GlyphSet NarrowGlyphs(std::string_view codeset) {
+  GlyphSet set;
+  CodesetBytes inSet(codeset);
+  for (int c = 0; c < 256; ++c) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code >= 0x20 && code < 0x7F) {
+      set.byte[code] = static_cast<char>(code);
+    } else if (char b = code == 0 || code == 0xFF ? 0 : inSet.Of(Cp437Glyph(code))) {
+      set.byte[code] = b;
+    } else {
+      set.byte[code] = NearestAscii(code);
+    }
+  }
+  for (const auto& [code, ch] : kLineDrawing) {
+    if (static_cast<uint8_t>(set.byte[code]) >= 0xA0) continue;  // the set's own is better
+    set.byte[code] = ch;
+    set.lineDrawing[code] = true;
+  }
+  return set;
+}
+
+bool IsUtf8Codeset(std::string_view codeset) {
+  std::string lower;
+  for (char ch : codeset) lower += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  return lower == "utf-8" || lower == "utf8";
+}
+
+std::string FileNameToCp437(std::string_view name) {
+  std::string out;
+  for (size_t at = 0; at < name.size();) {
+    char32_t c = 0;
+    const size_t n = DecodeUtf8(name.substr(at), c);
+    if (n == 0) return std::string(name);  // no UTF-8: the bytes DOS wrote
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      const std::optional<uint8_t> code = UnicodeToCp437(c);
+      out += code ? static_cast<char>(*code) : '?';
+    }
+    at += n;
+  }
+  return out;
 }
 
 void AppendUtf8(char32_t c, std::string& out) {
