@@ -23,9 +23,9 @@
 
 #include "platform/real/real_devices.h"
 #include "platform/real_machine.h"
-#include "platform/terminal/terminal_note.h"
 #include "platform/terminal/modes.h"
 #include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_note.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv::term {
@@ -428,6 +428,23 @@ TEST(TerminalSignals, NormalEndAndExitGiveBack) {
     int status = p.End();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
     ExpectGivenBack(p);
+  }
+}
+
+// A terminal that cannot place the cursor is refused before anything is changed or sent.
+TEST(TerminalStart, ATerminalThatCannotPlaceTheCursorIsLeftAsItIs) {
+  for (const char* term : {"dumb", ""}) {
+    PtyProgram p([term] {
+      TerminalConfig config = PtyConfig();
+      config.term = term;
+      TerminalConsole console(config);
+      std::string error;
+      if (console.Take(error) || error.find("TERM") == std::string::npos) _exit(1);
+    });
+    const int status = p.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << term << ": status " << status;
+    EXPECT_EQ(p.Output(), "") << term;
+    EXPECT_EQ(p.Stty(), p.SttyBefore()) << term;
   }
 }
 
