@@ -116,6 +116,7 @@ class PtyProgram {
       close(master_);
       rlimit noCore{0, 0};  // the signals that dump core leave nothing behind
       setrlimit(RLIMIT_CORE, &noCore);
+      setenv("LC_ALL", "C.UTF-8", 1);  // the pty stands for a UTF-8 terminal
       if (ownSession) {
         login_tty(dup(slave_));
       } else {
