@@ -2,12 +2,15 @@
 // taken and on every way out, and the cursor style read from the terminal's answer.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <optional>
 #include <regex>
 #include <string>
 
 #include "platform/terminal/modes.h"
+#include "platform/terminal/terminal_console.h"
 #include "platform/terminal/terminal_note.h"
+#include "tests/support/scoped_env.h"
 
 namespace karv::term {
 namespace {
@@ -72,6 +75,29 @@ TEST(TerminalKinds, RefusedAndMonochromeTerminals) {
             "TERM=dumb cannot place the cursor; start the suite in a full-screen terminal such "
             "as xterm or the Linux console");
   EXPECT_TRUE(TerminalKind("linux-m").linuxConsole);
+}
+
+// The locale's character set, the program's own locale left alone; a locale this
+// computer lacks by the set its name says.
+TEST(TerminalKinds, TheLocalesCharacterSet) {
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    const char* codeset;
+  };
+  const Case cases[] = {
+      {"C", "", "ANSI_X3.4-1968"},
+      {"C.UTF-8", "", "UTF-8"},
+      {"", "C.UTF-8", "UTF-8"},
+      {"", "", "ANSI_X3.4-1968"},
+      {"xx_NOWHERE.ISO-8859-15@euro", "", "ISO-8859-15"},
+      {"xx_NOWHERE.UTF-8", "", "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    test::ScopedEnv env({{"LC_ALL", c.lcAll}, {"LC_CTYPE", ""}, {"LANG", c.lang}});
+    EXPECT_EQ(LocaleCodeset(), c.codeset) << c.lcAll << " / " << c.lang;
+  }
+  EXPECT_STREQ(setlocale(LC_CTYPE, nullptr), "C");
 }
 
 TEST(TerminalModes, GiveBackOrder) {
