@@ -143,27 +143,6 @@ class CodesetBytes {
   iconv_t cd_;
 };
 
-// Decodes one UTF-8 character at the start of s into c; the bytes it took, or 0 when s
-// does not start with one (a stray, overlong or cut sequence, or a surrogate).
-size_t DecodeUtf8(std::string_view s, char32_t& c) {
-  const auto b0 = static_cast<uint8_t>(s[0]);
-  if (b0 < 0x80) {
-    c = b0;
-    return 1;
-  }
-  const size_t n = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
-  if (n == 0 || s.size() < n) return 0;
-  c = b0 & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<uint8_t>(s[k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return n;
-}
-
 struct GlyphTable {
   std::array<std::string, 256> utf8;
   GlyphTable() {
@@ -231,18 +210,33 @@ bool IsUtf8Codeset(std::string_view codeset) {
 std::string FileNameToCp437(std::string_view name) {
   std::string out;
   for (size_t at = 0; at < name.size();) {
-    char32_t c = 0;
-    const size_t n = DecodeUtf8(name.substr(at), c);
-    if (n == 0) return std::string(name);  // no UTF-8: the bytes DOS wrote
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      const std::optional<uint8_t> code = UnicodeToCp437(c);
-      out += code ? static_cast<char>(*code) : '?';
+    if (static_cast<uint8_t>(name[at]) < 0x80) {
+      out += name[at++];
+      continue;
     }
-    at += n;
+    const Utf8 u = ReadUtf8(name, at);
+    if (u.state != Utf8::Ok) return std::string(name);  // no UTF-8: the bytes DOS wrote
+    const std::optional<uint8_t> code = UnicodeToCp437(u.cp);
+    out += code ? static_cast<char>(*code) : '?';
+    at += u.used;
   }
   return out;
+}
+
+Utf8 ReadUtf8(std::string_view b, size_t at) {
+  auto lead = static_cast<uint8_t>(b[at]);
+  size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (n == 0 || lead > 0xF4) return {Utf8::Bad, 0, 1};
+  char32_t cp = lead & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    if (at + k == b.size()) return {Utf8::Short, 0, k};
+    auto c = static_cast<uint8_t>(b[at + k]);
+    if ((c & 0xC0) != 0x80) return {Utf8::Bad, 0, k};
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {Utf8::Bad, 0, n};
+  return {Utf8::Ok, cp, n};
 }
 
 void AppendUtf8(char32_t c, std::string& out) {

@@ -43,6 +43,15 @@ bool IsUtf8Codeset(std::string_view codeset);
 // code page 437 bytes it already is.
 std::string FileNameToCp437(std::string_view name);
 
+// One UTF-8 character at b[at] (Pre: b[at] >= 0x80). Short: cut off by the end of b;
+// Bad: not UTF-8 (a stray, overlong or surrogate form), `used` bytes to skip.
+struct Utf8 {
+  enum State { Ok, Short, Bad } state;
+  char32_t cp;
+  size_t used;
+};
+Utf8 ReadUtf8(std::string_view b, size_t at);
+
 // Appends the UTF-8 form of c (no checks: c must be a Unicode scalar value).
 void AppendUtf8(char32_t c, std::string& out);
 
