@@ -111,37 +111,44 @@ char NearestAscii(uint8_t code) {
   return static_cast<char>(code);
 }
 
-// The one byte the character set holds the code's character in, or 0: none, or none
-// that is printable (a byte 0x80-0x9F is a control to a terminal of the ISO 2022 line).
-class CodesetBytes {
+// A conversion between character sets (iconv), whole strings at a time.
+class Conversion {
  public:
-  explicit CodesetBytes(std::string_view codeset)
-      : cd_(iconv_open(std::string(codeset).c_str(), "UTF-8")) {}
-  ~CodesetBytes() {
+  Conversion(std::string_view to, std::string_view from)
+      : cd_(iconv_open(std::string(to).c_str(), std::string(from).c_str())) {}
+  ~Conversion() {
     if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
   }
-  CodesetBytes(const CodesetBytes&) = delete;
-  CodesetBytes& operator=(const CodesetBytes&) = delete;
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
 
-  char Of(std::string_view utf8) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return 0;
+  // The whole of `in` converted; nothing when the set lacks a character of it or it is
+  // cut off.
+  std::optional<std::string> Of(std::string_view in) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
-    std::string in(utf8);
-    char out[8];
-    char* inp = in.data();
+    std::string text(in);
+    char out[16];
+    char* inp = text.data();
     char* outp = out;
-    size_t inLeft = in.size(), outLeft = sizeof out;
+    size_t inLeft = text.size(), outLeft = sizeof out;
     if (iconv(cd_, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
-      return 0;
-    if (iconv(cd_, nullptr, nullptr, &outp, &outLeft) == static_cast<size_t>(-1)) return 0;
-    if (outp - out != 1) return 0;
-    const auto b = static_cast<uint8_t>(out[0]);
-    return b >= 0xA0 ? out[0] : 0;
+      return std::nullopt;
+    if (iconv(cd_, nullptr, nullptr, &outp, &outLeft) == static_cast<size_t>(-1))
+      return std::nullopt;
+    return std::string(out, static_cast<size_t>(outp - out));
   }
 
  private:
   iconv_t cd_;
 };
+
+// The one byte the character set holds a glyph in, or 0: none, or none that is
+// printable (a byte 0x80-0x9F is a control to a terminal of the ISO 2022 line).
+char OneByte(Conversion& toSet, std::string_view glyph) {
+  const std::optional<std::string> b = toSet.Of(glyph);
+  return b && b->size() == 1 && static_cast<uint8_t>((*b)[0]) >= 0xA0 ? (*b)[0] : 0;
+}
 
 struct GlyphTable {
   std::array<std::string, 256> utf8;
@@ -182,12 +189,14 @@ std::optional<uint8_t> UnicodeToCp437(char32_t c) {
 
 GlyphSet NarrowGlyphs(std::string_view codeset) {
   GlyphSet set;
-  CodesetBytes inSet(codeset);
+  Conversion toSet(codeset, "UTF-8"), fromSet("UTF-8", codeset);
+  for (int b = 0xA0; b < 0x100; ++b)
+    set.typed[b - 0xA0] = fromSet.Of(std::string(1, static_cast<char>(b))).value_or("");
   for (int c = 0; c < 256; ++c) {
     const auto code = static_cast<uint8_t>(c);
     if (code >= 0x20 && code < 0x7F) {
       set.byte[code] = static_cast<char>(code);
-    } else if (char b = code == 0 || code == 0xFF ? 0 : inSet.Of(Cp437Glyph(code))) {
+    } else if (char b = code == 0 || code == 0xFF ? 0 : OneByte(toSet, Cp437Glyph(code))) {
       set.byte[code] = b;
     } else {
       set.byte[code] = NearestAscii(code);
@@ -205,6 +214,19 @@ bool IsUtf8Codeset(std::string_view codeset) {
   std::string lower;
   for (char ch : codeset) lower += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
   return lower == "utf-8" || lower == "utf8";
+}
+
+std::string TypedAsUtf8(const GlyphSet& set, std::string_view bytes) {
+  std::string out;
+  for (char ch : bytes) {
+    const auto b = static_cast<uint8_t>(ch);
+    const std::string& utf8 = b >= 0xA0 ? set.typed[b - 0xA0] : std::string();
+    if (utf8.empty())
+      out += ch;
+    else
+      out += utf8;
+  }
+  return out;
 }
 
 std::string FileNameToCp437(std::string_view name) {

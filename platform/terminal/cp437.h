@@ -27,6 +27,9 @@ struct GlyphSet {
   std::array<char, 256> byte{};
   // Sent in the DEC line-drawing set (selected by ESC ( 0, left by ESC ( B).
   std::array<bool, 256> lineDrawing{};
+  // The UTF-8 of the bytes 0xA0-0xFF typed, where the set holds a character in that
+  // byte alone; empty where it does not (a lead byte of a multi-byte set).
+  std::array<std::string, 96> typed;
 };
 
 // The glyphs for the character set `codeset` of the locale (nl_langinfo's CODESET:
@@ -35,6 +38,9 @@ struct GlyphSet {
 // line-drawing set has (the pound sign, degrees, plus-minus) from that set, which
 // every terminal of the VT100 line has; the rest as the nearest ASCII letter or "?".
 GlyphSet NarrowGlyphs(std::string_view codeset);
+// Typed bytes of the set as UTF-8, which the key decoder reads: each byte 0xA0-0xFF
+// that holds a character alone becomes it; every other byte stays as it is.
+std::string TypedAsUtf8(const GlyphSet& set, std::string_view bytes);
 // True for UTF-8, however the locale spells it.
 bool IsUtf8Codeset(std::string_view codeset);
 

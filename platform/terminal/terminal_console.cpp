@@ -281,7 +281,8 @@ bool TerminalConsole::ReadInput(int timeoutMs) {
     char buf[4096];
     ssize_t r = read(config_.inFd, buf, sizeof buf);
     if (r > 0) {
-      decoder_.Feed(std::string_view(buf, static_cast<size_t>(r)));
+      const std::string_view bytes(buf, static_cast<size_t>(r));
+      decoder_.Feed(kind_.narrow ? TypedAsUtf8(*kind_.narrow, bytes) : std::string(bytes));
       lastInput_ = std::chrono::steady_clock::now();
     } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
       HangUp();

@@ -139,6 +139,21 @@ TEST(Cp437, NarrowGlyphsOfTheScreens) {
     EXPECT_FALSE(IsUtf8Codeset(other)) << other;
 }
 
+// Characters typed on a terminal of a one-byte set reach the key decoder as UTF-8.
+TEST(Cp437, TypedInANarrowLocale) {
+  const GlyphSet latin1 = NarrowGlyphs("ISO-8859-1");
+  EXPECT_EQ(TypedAsUtf8(latin1,
+                        "caf\xE9 \xA3"
+                        "5\x1b[A"),
+            "caf\xC3\xA9 \xC2\xA3"
+            "5\x1b[A");
+  EXPECT_EQ(TypedAsUtf8(latin1, "\x85"), "\x85");  // a C1 control byte stays as it is
+  const GlyphSet ascii = NarrowGlyphs("ANSI_X3.4-1968");
+  EXPECT_EQ(TypedAsUtf8(ascii, "\xE9"), "\xE9");  // no character: the decoder drops it
+  const GlyphSet eucJp = NarrowGlyphs("EUC-JP");
+  EXPECT_EQ(TypedAsUtf8(eucJp, "\xA4\xA2"), "\xA4\xA2");  // lead bytes are no characters alone
+}
+
 TEST(Cp437, FileNamesInTheCodePage) {
   const std::pair<std::string, std::string> cases[] = {
       {"MARCH.PKL", "MARCH.PKL"},
