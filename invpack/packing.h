@@ -15,8 +15,9 @@ namespace karv {
 // the next.
 struct PackingModule {
   PackingList List;
-  std::string FileName;  // the open list's name on disk
-  bool First = true;     // ZMR.CNF and the inventory are read when the first list opens
+  std::string FileName;   // the open list's name on disk
+  std::string ShownName;  // its name as typed or picked, after the name rules
+  bool First = true;      // ZMR.CNF and the inventory are read when the first list opens
   // ZMR.CNF lines 18 and 33 to 38, whole, as stored.
   std::string DefaultCopies = "1";
   std::array<std::string, 6> HeadingLines;
@@ -36,9 +37,13 @@ void PackingListModule(Zmr2& z);
 void ReadPackingSettings(PackingModule& m, const std::string* settingsFile);
 
 // The directory pop-up of the entries matching the pattern in the current directory.
-// The name of the row picked with Enter, upper-cased; empty for Esc, any other key, or
-// when nothing matches.
-std::string PickFile(Zmr2& z, std::string_view pattern);
+struct PickedFile {
+  std::string name;    // the row's name as Enter gives it: blanks removed, upper-cased
+  std::string onDisk;  // the entry of the row, exactly; empty: nothing was picked
+};
+// The file of the row picked with Enter; nothing for Esc, any other key, or when
+// nothing matches. Enter on a directory beeps.
+PickedFile PickFile(Zmr2& z, std::string_view pattern);
 
 // Menu key P: customer, title number and copies, then the printout.
 void PackingPrintDialogue(Zmr2& z, PackingModule& m);

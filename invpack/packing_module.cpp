@@ -14,6 +14,7 @@
 #include "invpack/packing_names.h"
 #include "invpack/routines.h"
 #include "invpack/sort_records.h"
+#include "platform/terminal/cp437.h"
 
 namespace karv {
 
@@ -55,23 +56,6 @@ void DrawFileNameScreen(Zmr2& z) {
   ShowText(z, "Press F5 Key For Pop-Up Packing List File Directory", 16, 0, attr::Yellow);
 }
 
-// The file name of the list to open, after the name rules; false when the screen was
-// left with Esc or F10. A name that cannot be used is refused and asked for again.
-bool FileNameScreen(Zmr2& z, std::string& fileName) {
-  for (;;) {
-    DrawFileNameScreen(z);
-    std::string text;
-    EditField(z, text, 8, 12, 35, fieldclass::All, attr::White);
-    if (z.LastKey == fieldexit::Esc || z.LastKey == lastkey::F10) return false;
-    if (z.LastKey == lastkey::F5) text = UpperAscii(PickFile(z, kPackingPattern));
-    fileName = PackingFileName(text);
-    z.console().Write(12, 35, fileName, attr::White);
-    const std::string refusal = NameRefusal(fileName);
-    if (refusal.empty()) return true;
-    ShowFailure(z, refusal, 18);
-  }
-}
-
 std::vector<std::string> DirectoryNames() {
   int st = 0;
   std::vector<std::string> names;
@@ -79,23 +63,61 @@ std::vector<std::string> DirectoryNames() {
   return names;
 }
 
-// Opens the list under its name on disk, or creates it; false (after the message)
-// when that fails.
-bool OpenList(Zmr2& z, PackingModule& m, const std::string& fileName) {
+// The list the file-name screen chose: its name after the name rules, as the screen and
+// the menu show it, and the file on disk it stands for.
+struct ChosenList {
+  std::string shown;
+  std::string onDisk;
+};
+
+// The file of a typed name: a list on disk of that name whatever its case, else a new
+// one of the name itself; empty (after the message) when the name cannot be used.
+std::string TypedList(Zmr2& z, const std::string& fileName) {
+  const std::string found = FindOnDisk(fileName, DirectoryNames());
+  const std::string refusal = NameRefusal(fileName, !found.empty());
+  if (refusal.empty()) return found.empty() ? fileName : found;
+  ShowFailure(z, refusal, 18);
+  return "";
+}
+
+// The list to open; false when the screen was left with Esc or F10. A name that cannot
+// be used is refused and asked for again. A list picked with F5 is that very file,
+// whatever its name.
+bool FileNameScreen(Zmr2& z, ChosenList& chosen) {
+  for (;;) {
+    DrawFileNameScreen(z);
+    std::string text;
+    EditField(z, text, 8, 12, 35, fieldclass::All, attr::White);
+    if (z.LastKey == fieldexit::Esc || z.LastKey == lastkey::F10) return false;
+    PickedFile picked;
+    if (z.LastKey == lastkey::F5) {
+      picked = PickFile(z, kPackingPattern);
+      text = picked.name;
+    }
+    chosen.shown = PackingFileName(text);
+    z.console().Write(12, 35, chosen.shown, attr::White);
+    chosen.onDisk = picked.onDisk.empty() ? TypedList(z, chosen.shown) : picked.onDisk;
+    if (!chosen.onDisk.empty()) return true;
+  }
+}
+
+// Opens the list, or creates it; false (after the message) when that fails.
+bool OpenList(Zmr2& z, PackingModule& m, const ChosenList& chosen) {
   DrawBox(z, 18, 17, 20, 63, attr::RedFrame, attr::White);
   ShowText(z, "LOADING Or CREATING PACKING LIST FILE: ", 19, 0, attr::Blinking, 1);
   PauseForKey(z, kLoadingPauseTicks);
   EndPrintJob(z);  // closes the print channel
-  const std::string onDisk = FindOnDisk(fileName, DirectoryNames());
   m.File = HeldFile();
-  TakeOrWait(z, m.File, onDisk, kInventoryProgram);
-  const int st = OpenPackingFile(onDisk, m.List);
+  TakeOrWait(z, m.File, chosen.onDisk, kInventoryProgram);
+  const int st = OpenPackingFile(chosen.onDisk, m.List);
   if (st != status::Ok) {
     m.List = PackingList();
-    ShowFailure(z, "CANNOT OPEN " + onDisk + " - " + Reason(st) + ":", 19);
+    ShowFailure(z, "CANNOT OPEN " + term::FileNameToCp437(chosen.onDisk) + " - " + Reason(st) + ":",
+                19);
     return false;
   }
-  m.FileName = onDisk;
+  m.FileName = chosen.onDisk;
+  m.ShownName = chosen.shown;
   return true;
 }
 
@@ -130,7 +152,7 @@ void DrawMenu(Zmr2& z, const PackingModule& m) {
   z.console().Write(
       25, 1, std::string(" ESC = QUIT ") + kBar + std::string(54, ' ') + kBar + " F10 = QUIT ",
       attr::BlackOnGrey);
-  ShowText(z, "WorkList = " + m.FileName, 25, 0, attr::BlackOnGrey);
+  ShowText(z, "WorkList = " + m.ShownName, 25, 0, attr::BlackOnGrey);
   ShowText(z, "Enter The 1st 'LETTER' Of Your Selection: (C/D/E/L/P/S):", 20, 0, attr::White, 1);
 }
 
@@ -142,7 +164,7 @@ bool Save(Zmr2& z, PackingModule& m) {
   EndPrintJob(z);  // closes the print channel
   if (!m.File.writable()) {
     // Another copy holds the list: the user chose at the opening to go on without saving.
-    ShowFailure(z, FileProblemText(m.FileName, m.File.problem), 22);
+    ShowFailure(z, FileProblemText(term::FileNameToCp437(m.FileName), m.File.problem), 22);
     return true;
   }
   const int st = SavePackingList(m.List, m.FileName, &z.History);
@@ -151,7 +173,8 @@ bool Save(Zmr2& z, PackingModule& m) {
     TellHistoryProblem(z, 22);
     return true;
   }
-  ShowFailure(z, m.FileName + " NOT SAVED - " + Reason(st) + ": OLD FILE KEPT:", 22);
+  ShowFailure(
+      z, term::FileNameToCp437(m.FileName) + " NOT SAVED - " + Reason(st) + ": OLD FILE KEPT:", 22);
   return false;
 }
 
@@ -171,12 +194,12 @@ bool DeleteList(Zmr2& z, PackingModule& m) {
   z.console().Cursor().visible = false;
   EndPrintJob(z);  // closes the print channel
   if (!m.File.writable()) {
-    ShowFailure(z, FileProblemText(m.FileName, m.File.problem), 14);
+    ShowFailure(z, FileProblemText(term::FileNameToCp437(m.FileName), m.File.problem), 14);
     return false;
   }
   const int st = DeleteKeepingVersion(m.FileName, &z.History);
   if (st != status::Ok && st != status::NotFound) {
-    ShowFailure(z, m.FileName + " NOT DELETED - " + Reason(st) + ":", 14);
+    ShowFailure(z, term::FileNameToCp437(m.FileName) + " NOT DELETED - " + Reason(st) + ":", 14);
     return false;
   }
   BeepDone(z);
@@ -246,9 +269,9 @@ void PackingListModule(Zmr2& z) {
   PackingModule m;
   for (;;) {
     m.List = PackingList();
-    std::string fileName;
-    if (!FileNameScreen(z, fileName)) return;
-    if (!OpenList(z, m, fileName)) continue;
+    ChosenList chosen;
+    if (!FileNameScreen(z, chosen)) return;
+    if (!OpenList(z, m, chosen)) continue;
     if (m.First) {
       ReadSettingsAndInventory(z, m);
       m.First = false;

@@ -5,6 +5,7 @@
 
 #include "common/text/text.h"
 #include "invpack/numbers.h"
+#include "platform/terminal/cp437.h"
 
 namespace karv {
 
@@ -18,16 +19,14 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // Columns 1 to 12 of a row: base name in 8, "." in 9, extension in 10 to 12.
-std::string NameField(std::string_view name) {
+std::string NameField(std::string_view diskName) {
+  const std::string name = term::FileNameToCp437(diskName);
   const size_t dot = name.rfind('.');
   std::string base(name.substr(0, dot));
-  std::string ext = dot == std::string_view::npos ? "" : std::string(name.substr(dot + 1));
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
   base.resize(8, ' ');
   ext.resize(3, ' ');
-  std::string field = base + (dot == std::string_view::npos ? ' ' : '.') + ext;
-  for (char& c : field)
-    if (static_cast<uint8_t>(c) > 127) c = '?';
-  return field;
+  return base + (dot == std::string::npos ? ' ' : '.') + ext;
 }
 
 }  // namespace
@@ -38,10 +37,11 @@ std::string PackingFileName(std::string_view typed) {
   return base + std::string(kExtension);
 }
 
-std::string NameRefusal(std::string_view fileName) {
+std::string NameRefusal(std::string_view fileName, bool exists) {
   if (fileName.size() <= kExtension.size())
     return "THE FILE NAME IS EMPTY - PLEASE TYPE ANOTHER NAME:";
-  if (std::any_of(fileName.begin(), fileName.end(), [](char c) { return uint8_t(c) > 127; }))
+  if (!exists &&
+      std::any_of(fileName.begin(), fileName.end(), [](char c) { return uint8_t(c) > 127; }))
     return "FILE NAMES TAKE NO ACCENTED LETTERS OR GRAPHIC CHARACTERS:";
   return "";
 }
@@ -50,12 +50,14 @@ std::string FindOnDisk(std::string_view fileName, const std::vector<std::string>
   const std::string* best = nullptr;
   for (const std::string& e : entries) {
     if (e == fileName) return e;
-    if (!SameIgnoringCase(e, fileName)) continue;
+    const std::string shown = term::FileNameToCp437(e);
+    if (shown == fileName) return e;
+    if (!SameIgnoringCase(shown, fileName)) continue;
     // The pop-up sorts its rows by their name columns, byte by byte.
     if (!best || NameField(e) < NameField(*best) || (NameField(e) == NameField(*best) && e < *best))
       best = &e;
   }
-  return best ? *best : std::string(fileName);
+  return best ? *best : std::string();
 }
 
 std::string PickerRow(const FoundFile& entry, const DateTime& t) {

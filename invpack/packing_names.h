@@ -19,20 +19,22 @@ constexpr std::string_view kDefaultPackingBase = "PACKLIST";
 // ".PKL" is appended ("march.93" is "march.PKL", "a b:c" is "abc.PKL").
 std::string PackingFileName(std::string_view typed);
 
-// Why a file name cannot be used, as the message the module shows; empty when it can.
-// A name with nothing before ".PKL" is refused, and so is one with characters above
-// code 127, which have no form a shell would show alike.
-std::string NameRefusal(std::string_view fileName);
+// Why a typed file name cannot be used, as the message the module shows; empty when it
+// can. A name with nothing before ".PKL" is refused; so is a new list's name with
+// characters above code 127 (exists: a list of that name is on disk), which have no
+// form a shell would show alike.
+std::string NameRefusal(std::string_view fileName, bool exists = false);
 
-// The entry of the directory that the list `fileName` is, found without regard to case:
-// the entry of exactly that name when there is one, else the first in the pop-up's
-// order; `fileName` itself when none matches (a new list).
+// The entry of the directory that the typed list name `fileName` (code page 437) is,
+// found without regard to case, the entries' names read as code page 437 text
+// (FileNameToCp437): the entry of exactly that name when there is one, else the first
+// in the pop-up's order; empty when none matches (a new list).
 std::string FindOnDisk(std::string_view fileName, const std::vector<std::string>& entries);
 
 // The pop-up's row of an entry (37 characters): the name in 12 (base name in 8, "."
 // in column 9, extension in 10 to 12), the size in 9 or "    <DIR>", a blank, the
 // month as three letters, a blank, dd-yy, a blank and hh:mm of the modification time
-// given. Characters above code 127 are shown as "?".
+// given. The name is shown in code page 437 (FileNameToCp437).
 constexpr int kPickerRowWidth = 37;
 std::string PickerRow(const FoundFile& entry, const DateTime& modified);
 

@@ -1,4 +1,5 @@
 // PickFile: the pop-up directory of the packing-list files.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,38 +17,40 @@ namespace {
 constexpr int kTop = 4, kLeft = 18, kBottom = 17, kRight = 61;
 constexpr int kFirstRow = 5, kShownRows = 12;
 constexpr int kNoFilesTicks = 55;  // about three seconds
-// A row and, behind it, whether Enter may pick it.
-constexpr int kRecordSize = kPickerRowWidth + 1;
+// A row and, behind it, the number of its entry in the listing.
+constexpr int kRecordSize = kPickerRowWidth + sizeof(uint32_t);
 
-// One record per entry that matches: the row, then 1 when picking it opens that very
-// entry (a file whose name comes back to itself through the name rules), else 0.
-std::vector<uint8_t> MatchingRows(Clock& clock, std::string_view pattern, int& count) {
+struct Listing {
+  std::vector<FoundFile> entries;
+  std::vector<uint8_t> records;  // one per entry that matches, sorted by name columns
+  int count = 0;
+};
+
+Listing MatchingRows(Clock& clock, std::string_view pattern) {
   int st = 0;
-  const std::vector<FoundFile> entries = ListDirectory(".", st);
-  std::vector<std::string> names;
-  for (const FoundFile& f : entries) names.push_back(f.name);
-  std::vector<uint8_t> records;
-  count = 0;
-  for (const FoundFile& f : entries) {
+  Listing l;
+  l.entries = ListDirectory(".", st);
+  for (uint32_t i = 0; i < l.entries.size(); ++i) {
+    const FoundFile& f = l.entries[i];
     if (!MatchesPattern(pattern, f.name)) continue;
     const std::string row = PickerRow(f, LocalModified(f, clock));
     if (row[0] == ' ' || row[0] == '.') continue;
-    const bool itself =
-        !f.directory && FindOnDisk(PackingFileName(PickedName(row)), names) == f.name;
-    records.insert(records.end(), row.begin(), row.end());
-    records.push_back(itself ? 1 : 0);
-    ++count;
+    l.records.insert(l.records.end(), row.begin(), row.end());
+    uint8_t index[sizeof i];
+    std::memcpy(index, &i, sizeof i);
+    l.records.insert(l.records.end(), index, index + sizeof i);
+    ++l.count;
   }
-  if (count > 1) SortRecords(records.data(), kRecordSize, 1, 12, count);
-  return records;
+  if (l.count > 1) SortRecords(l.records.data(), kRecordSize, 1, 12, l.count);
+  return l;
 }
 
 class Picker {
  public:
-  Picker(Zmr2& z, const std::vector<uint8_t>& records, int count)
-      : z_(z), records_(records), count_(count) {}
+  Picker(Zmr2& z, const Listing& listing)
+      : z_(z), listing_(listing), records_(listing.records), count_(listing.count) {}
 
-  std::string Run() {
+  PickedFile Run() {
     Draw();
     for (;;) {
       const KeyPress k = ReadKey(z_);
@@ -56,10 +59,11 @@ class Picker {
       } else if (k.ch == 0 && k.scan == scan::Up) {
         Up();
       } else if (k.ch == '\r') {
-        if (Pickable(current_)) return PickedName(Row(current_));
-        BeepShort(z_);  // a directory, or a name that would open another file
+        const FoundFile& entry = Entry(current_);
+        if (!entry.directory) return {PickedName(Row(current_)), entry.name};
+        BeepShort(z_);  // no list
       } else {
-        return "";
+        return {};
       }
     }
   }
@@ -69,7 +73,11 @@ class Picker {
     const uint8_t* r = records_.data() + size_t(i) * kRecordSize;
     return std::string(reinterpret_cast<const char*>(r), kPickerRowWidth);
   }
-  bool Pickable(int i) const { return records_[size_t(i) * kRecordSize + kPickerRowWidth] != 0; }
+  const FoundFile& Entry(int i) const {
+    uint32_t index = 0;
+    std::memcpy(&index, records_.data() + size_t(i) * kRecordSize + kPickerRowWidth, sizeof index);
+    return listing_.entries[index];
+  }
 
   void Draw() {
     Console& con = z_.console();
@@ -99,6 +107,7 @@ class Picker {
   }
 
   Zmr2& z_;
+  const Listing& listing_;
   const std::vector<uint8_t>& records_;
   const int count_;
   int top_ = 0, current_ = 0;
@@ -106,21 +115,20 @@ class Picker {
 
 }  // namespace
 
-std::string PickFile(Zmr2& z, std::string_view pattern) {
-  int count = 0;
-  const std::vector<uint8_t> records = MatchingRows(z.machine.clock, pattern, count);
+PickedFile PickFile(Zmr2& z, std::string_view pattern) {
+  const Listing listing = MatchingRows(z.machine.clock, pattern);
   const SavedRect saved = SaveScreenRect(z, kTop, kLeft, kBottom, kRight - 1);
   DrawBox(z, kTop, kLeft, kBottom, kRight, attr::RedFrame, attr::White);
   const std::string label = "[" + std::string(pattern) + "]";
   z.console().Write(kTop, kRight - static_cast<int>(pattern.size() + 3), label, attr::RedFrame);
   z.console().Write(kBottom, kLeft + 1, "[Esc=Exit]", attr::RedFrame);
-  std::string result;
-  if (count == 0) {
+  PickedFile result;
+  if (listing.count == 0) {
     BeepShort(z);
     z.console().Write(10, 32, "NO FILES FOUND", attr::RedFrame);
     PauseForKey(z, kNoFilesTicks);
   } else {
-    result = Picker(z, records, count).Run();
+    result = Picker(z, listing).Run();
   }
   RestoreScreenRect(z, saved);
   return result;

@@ -221,11 +221,16 @@ std::vector<Version> ListVersions(const fs::path& business) {
 }
 
 std::vector<Version> VersionsOf(const fs::path& business, const std::string& file) {
-  const std::string dos = UpperAscii(fs::path(file).filename().string());
-  std::vector<Version> of;
-  for (Version& v : ListVersions(business))
-    if (v.file == dos) of.push_back(std::move(v));
-  return of;
+  // The name as it was saved; else, as DOS names go, the same name in any case.
+  const std::string name = fs::path(file).filename().string(), dos = UpperAscii(name);
+  std::vector<Version> exact, anyCase;
+  for (Version& v : ListVersions(business)) {
+    if (v.file == name) exact.push_back(v);
+    if (UpperAscii(v.file) == dos) anyCase.push_back(std::move(v));
+  }
+  if (!exact.empty()) return exact;
+  std::stable_sort(anyCase.begin(), anyCase.end(), Newer);
+  return anyCase;
 }
 
 namespace {
@@ -286,8 +291,9 @@ void VersionHistory::Keep(const fs::path& file, const fs::path& replacement,
   struct stat st {};
   // An empty file (a packing list just named) holds nothing to go back to.
   if (sys::Stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
-  const std::string dos = UpperAscii(dosName.empty() ? file.filename().string()
-                                                     : fs::path(dosName).filename().string());
+  // Under the name the program saves by (march.pkl and MARCH.PKL are two lists).
+  const std::string dos =
+      dosName.empty() ? file.filename().string() : fs::path(dosName).filename().string();
   if (!replacement.empty() && SameBytes(file, replacement)) return;
   std::vector<Version> all = ListVersions(folder_);
   const auto newest =

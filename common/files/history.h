@@ -3,7 +3,7 @@
 // deleted, its present bytes are kept in the business folder's hidden folder
 // ".karv-history" (the directory screens list no name that starts with a dot), as
 //
-//   ZMR.CNF~20270102-093012      the file's DOS name, then the local time of the save
+//   ZMR.CNF~20270102-093012      the file's name, then the local time of the save
 //   ZMR.CNF~20270102-093012-2    a second save within the same second
 //
 // taken by a hard link where the file system has them (the replace gives the name a new
@@ -42,7 +42,7 @@ struct HistoryLimits {
 HistoryLimits HistoryLimitsFromSettings();
 
 struct Version {
-  std::string file;   // the DOS name: "ZMR.CNF"
+  std::string file;   // the name it was saved under: "ZMR.CNF", "march.pkl"
   std::string stamp;  // "20270102-093012" or "20270102-093012-2"
   DateTime time;      // the stamp's time
   uint64_t size = 0;
@@ -57,7 +57,8 @@ std::string VersionStamp(const DateTime& time, int n);
 // The versions kept in the business folder, newest first within each file, files in
 // name order. Empty when there is no history folder.
 std::vector<Version> ListVersions(const std::filesystem::path& businessFolder);
-// Of one file (the DOS name, in any case), newest first.
+// Of one file, newest first: those kept under exactly that name, else those under the
+// same name in any case.
 std::vector<Version> VersionsOf(const std::filesystem::path& businessFolder,
                                 const std::string& file);
 

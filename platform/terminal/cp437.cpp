@@ -1,7 +1,10 @@
 #include "platform/terminal/cp437.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +59,97 @@ constexpr std::pair<char32_t, uint8_t> kLookAlikes[] = {
 };
 // clang-format on
 
+// The DEC line-drawing set's character for the codes it has a form of: double lines
+// as single ones, shades and blocks as its checkerboard.
+constexpr std::pair<uint8_t, char> kLineDrawing[] = {
+    {0x9C, '}'},                                                      // pound sign
+    {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'},                            // shades
+    {0xB3, 'x'}, {0xBA, 'x'},                                         // vertical lines
+    {0xC4, 'q'}, {0xCD, 'q'},                                         // horizontal lines
+    {0xDA, 'l'}, {0xC9, 'l'}, {0xD5, 'l'}, {0xD6, 'l'},               // top left corners
+    {0xBF, 'k'}, {0xBB, 'k'}, {0xB7, 'k'}, {0xB8, 'k'},               // top right
+    {0xC0, 'm'}, {0xC8, 'm'}, {0xD3, 'm'}, {0xD4, 'm'},               // bottom left
+    {0xD9, 'j'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'},               // bottom right
+    {0xC3, 't'}, {0xC6, 't'}, {0xC7, 't'}, {0xCC, 't'},               // tees to the right
+    {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB9, 'u'},               // tees to the left
+    {0xC2, 'w'}, {0xCB, 'w'}, {0xD1, 'w'}, {0xD2, 'w'},               // tees down
+    {0xC1, 'v'}, {0xCA, 'v'}, {0xCF, 'v'}, {0xD0, 'v'},               // tees up
+    {0xC5, 'n'}, {0xCE, 'n'}, {0xD7, 'n'}, {0xD8, 'n'},               // crossings
+    {0xDB, 'a'}, {0xDC, 'a'}, {0xDD, 'a'}, {0xDE, 'a'}, {0xDF, 'a'},  // blocks
+    {0xE3, '{'},                                                      // pi
+    {0xF1, 'g'},                                                      // plus-minus
+    {0xF2, 'z'}, {0xF3, 'y'},                                         // greater and less or equal
+    {0xF8, 'f'},                                                      // degrees
+    {0xF9, '~'}, {0xFA, '~'},                                         // centred dots
+};
+
+// The nearest ASCII character of the codes outside ASCII's printable range (0x00-0x1F,
+// 0x7F, 0x80-0xFF), for a set that has no form of them.
+// (The literals are cut where two question marks would make a trigraph.)
+constexpr char kControlsAscii[] =
+    " ********oo?"
+    "?"
+    "?"
+    "?*><|!?"
+    "?-|^v><L-^v";
+constexpr char kUpperAscii[] =
+    "CueaaaaceeeiiiAA"  // 0x80
+    "EaAooouuyOUc?YPf"  // 0x90
+    "aiounNao?--?"
+    "?!<>"               // 0xA0
+    "###|++++++|+++++"   // 0xB0
+    "++++-++++++++-++"   // 0xC0
+    "+++++++++++#####"   // 0xD0
+    "aBGpSsutFTOd?fen"   // 0xE0
+    "=+><||/~o..vn2# ";  // 0xF0
+static_assert(sizeof kControlsAscii == 33 && sizeof kUpperAscii == 129);
+
+char NearestAscii(uint8_t code) {
+  if (code < 0x20) return kControlsAscii[code];
+  if (code == 0x7F) return '?';
+  if (code > 0x7F) return kUpperAscii[code - 0x80];
+  return static_cast<char>(code);
+}
+
+// A conversion between character sets (iconv), whole strings at a time.
+class Conversion {
+ public:
+  Conversion(std::string_view to, std::string_view from)
+      : cd_(iconv_open(std::string(to).c_str(), std::string(from).c_str())) {}
+  ~Conversion() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
+
+  // The whole of `in` converted; nothing when the set lacks a character of it or it is
+  // cut off.
+  std::optional<std::string> Of(std::string_view in) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
+    std::string text(in);
+    char out[16];
+    char* inp = text.data();
+    char* outp = out;
+    size_t inLeft = text.size(), outLeft = sizeof out;
+    if (iconv(cd_, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+      return std::nullopt;
+    if (iconv(cd_, nullptr, nullptr, &outp, &outLeft) == static_cast<size_t>(-1))
+      return std::nullopt;
+    return std::string(out, static_cast<size_t>(outp - out));
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// The one byte the character set holds a glyph in, or 0: none, or none that is
+// printable (a byte 0x80-0x9F is a control to a terminal of the ISO 2022 line).
+char OneByte(Conversion& toSet, std::string_view glyph) {
+  const std::optional<std::string> b = toSet.Of(glyph);
+  return b && b->size() == 1 && static_cast<uint8_t>((*b)[0]) >= 0xA0 ? (*b)[0] : 0;
+}
+
 struct GlyphTable {
   std::array<std::string, 256> utf8;
   GlyphTable() {
@@ -91,6 +185,80 @@ std::optional<uint8_t> UnicodeToCp437(char32_t c) {
                              std::pair<char32_t, uint8_t>{c, 0});
   if (it == table.entries.end() || it->first != c) return std::nullopt;
   return it->second;
+}
+
+GlyphSet NarrowGlyphs(std::string_view codeset) {
+  GlyphSet set;
+  Conversion toSet(codeset, "UTF-8"), fromSet("UTF-8", codeset);
+  for (int b = 0xA0; b < 0x100; ++b)
+    set.typed[b - 0xA0] = fromSet.Of(std::string(1, static_cast<char>(b))).value_or("");
+  for (int c = 0; c < 256; ++c) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code >= 0x20 && code < 0x7F) {
+      set.byte[code] = static_cast<char>(code);
+    } else if (char b = code == 0 || code == 0xFF ? 0 : OneByte(toSet, Cp437Glyph(code))) {
+      set.byte[code] = b;
+    } else {
+      set.byte[code] = NearestAscii(code);
+    }
+  }
+  for (const auto& [code, ch] : kLineDrawing) {
+    if (static_cast<uint8_t>(set.byte[code]) >= 0xA0) continue;  // the set's own is better
+    set.byte[code] = ch;
+    set.lineDrawing[code] = true;
+  }
+  return set;
+}
+
+bool IsUtf8Codeset(std::string_view codeset) {
+  std::string lower;
+  for (char ch : codeset) lower += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  return lower == "utf-8" || lower == "utf8";
+}
+
+std::string TypedAsUtf8(const GlyphSet& set, std::string_view bytes) {
+  std::string out;
+  for (char ch : bytes) {
+    const auto b = static_cast<uint8_t>(ch);
+    const std::string& utf8 = b >= 0xA0 ? set.typed[b - 0xA0] : std::string();
+    if (utf8.empty())
+      out += ch;
+    else
+      out += utf8;
+  }
+  return out;
+}
+
+std::string FileNameToCp437(std::string_view name) {
+  std::string out;
+  for (size_t at = 0; at < name.size();) {
+    if (static_cast<uint8_t>(name[at]) < 0x80) {
+      out += name[at++];
+      continue;
+    }
+    const Utf8 u = ReadUtf8(name, at);
+    if (u.state != Utf8::Ok) return std::string(name);  // no UTF-8: the bytes DOS wrote
+    const std::optional<uint8_t> code = UnicodeToCp437(u.cp);
+    out += code ? static_cast<char>(*code) : '?';
+    at += u.used;
+  }
+  return out;
+}
+
+Utf8 ReadUtf8(std::string_view b, size_t at) {
+  auto lead = static_cast<uint8_t>(b[at]);
+  size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (n == 0 || lead > 0xF4) return {Utf8::Bad, 0, 1};
+  char32_t cp = lead & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    if (at + k == b.size()) return {Utf8::Short, 0, k};
+    auto c = static_cast<uint8_t>(b[at + k]);
+    if ((c & 0xC0) != 0x80) return {Utf8::Bad, 0, k};
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {Utf8::Bad, 0, n};
+  return {Utf8::Ok, cp, n};
 }
 
 void AppendUtf8(char32_t c, std::string& out) {

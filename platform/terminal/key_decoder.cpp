@@ -375,29 +375,6 @@ DecodeStep DecodeEscape(std::string_view b, bool expired, Mods hint) {
   return LoneEsc();
 }
 
-// One UTF-8 character at b[at] (Pre: b[at] >= 0x80). Short: cut off by the end of b;
-// Bad: not UTF-8, `used` bytes to skip.
-struct Utf8 {
-  enum State { Ok, Short, Bad } state;
-  char32_t cp;
-  size_t used;
-};
-Utf8 ReadUtf8(std::string_view b, size_t at) {
-  auto lead = static_cast<uint8_t>(b[at]);
-  size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (n == 0 || lead > 0xF4) return {Utf8::Bad, 0, 1};
-  char32_t cp = lead & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    if (at + k == b.size()) return {Utf8::Short, 0, k};
-    auto c = static_cast<uint8_t>(b[at + k]);
-    if ((c & 0xC0) != 0x80) return {Utf8::Bad, 0, k};
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {Utf8::Bad, 0, n};
-  return {Utf8::Ok, cp, n};
-}
-
 // The CP437 code a character outside ASCII is typed as; nothing for those the code
 // page lacks, and for the glyphs of control codes (a smiley must not act as Ctrl+A).
 std::optional<uint8_t> TypedCode(char32_t cp) {

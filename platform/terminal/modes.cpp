@@ -45,6 +45,7 @@ std::vector<TerminalChange> TerminalChanges(TermKind kind, int cursorStyle) {
     if (std::string back = CursorColourBack(kind); !back.empty())
       list.push_back({"cursor colour", std::string(kCursorColour), back});
   }
+  if (kind.narrow) list.push_back({"line-drawing set (box lines)", "", "\x1b(B"});
   list.push_back({"cursor shape", "", CursorStyleBack(kind, cursorStyle)});
   list.push_back({"cursor visibility", "", "\x1b[?25h"});
   list.push_back({"colours", "", "\x1b[0m"});

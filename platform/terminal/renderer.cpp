@@ -52,9 +52,14 @@ std::string Vertical(int dr) {
   return dr > 0 ? Step(dr, 'B') : Step(-dr, 'A');
 }
 
+// Mono: the text of a cell whose text has the colour of its ground is not seen.
+bool Unseen(int attr) {
+  return (attr & 8) == 0 && (attr & 7) == ((attr >> 4) & 7);
+}
+
 class Painter {
  public:
-  Painter(TerminalView& view, std::string& out) : v_(view), out_(out) {}
+  Painter(TerminalView& view, std::string& out, TermKind kind) : v_(view), out_(out), k_(kind) {}
 
   // Pre: the cells of the target row left of the target are as shown (they were
   // drawn or left alone already), so they may be written again instead of a move.
@@ -74,16 +79,32 @@ class Painter {
     int tr = row + RowOffset(v_), tc = col + ColOffset(v_);
     MoveTo(tr, tc);
     if (cell.attr != v_.attr) {
-      out_ += SgrFor(v_.attr, cell.attr);
+      out_ += k_.mono ? MonoSgrFor(v_.attr, cell.attr) : SgrFor(v_.attr, cell.attr);
       v_.attr = cell.attr;
     }
-    out_ += Cp437Glyph(cell.ch);
+    out_ += Glyph(cell, true);
     v_.cells[Index(row, col)] = cell;
     // At the last column the terminal keeps the cursor there (or holds a wrap): unknown.
     v_.curCol = tc < v_.cols ? tc + 1 : 0;
   }
 
  private:
+  // The bytes of a cell's character; select: the narrow glyphs' character set may be
+  // switched first (else a cell of the other set gives nothing).
+  std::string Glyph(const Cell& cell, bool select) {
+    const uint8_t ch = k_.mono && Unseen(cell.attr) ? ' ' : cell.ch;
+    if (!k_.narrow) return std::string(Cp437Glyph(ch));
+    const int set = k_.narrow->lineDrawing[ch] ? 1 : 0;
+    std::string bytes;
+    if (set != v_.charset) {
+      if (!select) return "";
+      bytes = set ? "\x1b(0" : "\x1b(B";
+      v_.charset = set;
+    }
+    bytes += k_.narrow->byte[ch];
+    return bytes;
+  }
+
   static size_t Index(int row, int col) {
     return static_cast<size_t>((row - 1) * kScreenCols + (col - 1));
   }
@@ -105,13 +126,15 @@ class Painter {
 
   // The shown cells from the cursor up to col, when writing them again is shorter
   // than limit bytes and needs no colour change.
-  bool Rewrite(int row, int col, size_t limit, std::string& out) const {
+  bool Rewrite(int row, int col, size_t limit, std::string& out) {
     int sr = row - RowOffset(v_), from = v_.curCol - ColOffset(v_), to = col - ColOffset(v_);
     if (v_.attr < 0 || sr < 1 || sr > kScreenRows || from < 1 || to > kScreenCols + 1) return false;
     for (int c = from; c < to; ++c) {
       const Cell& shown = v_.cells[Index(sr, c)];
       if (shown.attr != v_.attr) return false;
-      out += Cp437Glyph(shown.ch);
+      const std::string glyph = Glyph(shown, false);
+      if (glyph.empty()) return false;
+      out += glyph;
       if (out.size() >= limit) return false;
     }
     return true;
@@ -119,6 +142,7 @@ class Painter {
 
   TerminalView& v_;
   std::string& out_;
+  TermKind k_;
 };
 
 int LinuxShapeCode(const CursorState& cursor) {
@@ -196,6 +220,9 @@ TermKind TerminalKind(std::string_view term, std::string_view colourFgBg) {
   TermKind kind;
   kind.linuxConsole = term == "linux" || term.starts_with("linux-");
   kind.rxvt = term.starts_with("rxvt");
+  // The VT100 to VT420 and terminfo's monochrome entries ("xterm-mono", "linux-m").
+  kind.mono = (term.size() >= 3 && term.starts_with("vt") && term[2] >= '1' && term[2] <= '4') ||
+              term.ends_with("-mono") || term.ends_with("-m");
   const std::string_view fg = colourFgBg.substr(0, colourFgBg.find(';'));
   if (kind.rxvt && colourFgBg.find(';') != std::string_view::npos && !fg.empty() &&
       fg.size() <= 2 && fg.find_first_not_of("0123456789") == std::string_view::npos) {
@@ -205,6 +232,20 @@ TermKind TerminalKind(std::string_view term, std::string_view colourFgBg) {
   return kind;
 }
 
+std::string TerminalRefusal(std::string_view term) {
+  if (term.empty())
+    return "TERM is not set, so the kind of terminal is not known; start the suite in a "
+           "terminal such as xterm or the Linux console, which set it";
+  // Names of terminals that show text as a stream and cannot place the cursor.
+  static constexpr std::string_view kStreams[] = {"dumb", "unknown", "emacs"};
+  for (std::string_view name : kStreams)
+    if (term == name)
+      return "TERM=" + std::string(term) +
+             " cannot place the cursor; start the suite in a full-screen terminal such as "
+             "xterm or the Linux console";
+  return "";
+}
+
 void Invalidate(TerminalView& view, int rows, int cols) {
   view.rows = rows;
   view.cols = cols;
@@ -212,6 +253,7 @@ void Invalidate(TerminalView& view, int rows, int cols) {
   view.attr = -1;
   view.curRow = view.curCol = 0;
   view.cursorKnown = false;
+  view.charset = -1;
 }
 
 bool TooSmall(const TerminalView& view) {
@@ -241,6 +283,21 @@ std::string SgrFor(int from, int to) {
   return Csi(delta.size() <= full.size() ? delta : full, 'm');
 }
 
+std::string MonoSgrFor(int from, int to) {
+  // Each colour's rank in lightness: black, blue, red, magenta, green, cyan, brown, grey.
+  static constexpr int kLightness[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+  auto codes = [](int attr) {
+    std::string s = "0";
+    if (attr & 8) s += ";1";
+    if ((attr & 0x77) == 0x01) s += ";4";
+    if (attr & 128) s += ";5";
+    if (kLightness[(attr >> 4) & 7] > kLightness[attr & 7]) s += ";7";
+    return s;
+  };
+  if (from >= 0 && codes(from) == codes(to)) return "";
+  return Csi(codes(to), 'm');
+}
+
 int CursorShapeCode(const CursorState& cursor) {
   return cursor.endLine - cursor.startLine + 1 >= 3 ? 1 : 3;
 }
@@ -255,7 +312,9 @@ std::string RenderFrame(TerminalView& view, const ScreenCells& cells, const Curs
   std::string out;
   bool full = !view.valid;
   if (full) {
-    out += "\x1b[0m\x1b[2J";  // the margins of a larger terminal in its own colours
+    out += "\x1b[0m\x1b[2J";           // the margins of a larger terminal in its own colours
+    if (kind.narrow) out += "\x1b(B";  // the notice's letters are ASCII
+    view.charset = 0;
     view.attr = -1;
     view.curRow = view.curCol = 0;
     view.cursorKnown = false;
@@ -265,7 +324,7 @@ std::string RenderFrame(TerminalView& view, const ScreenCells& cells, const Curs
     view.valid = true;
     return out;
   }
-  Painter paint(view, out);
+  Painter paint(view, out, kind);
   for (int r = 1; r <= kScreenRows; ++r) {
     for (int c = 1; c <= kScreenCols; ++c) {
       const Cell& want = cells[static_cast<size_t>((r - 1) * kScreenCols + (c - 1))];

@@ -1,5 +1,7 @@
 #include "platform/terminal/terminal_console.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,8 +15,8 @@
 #include <utility>
 
 #include "platform/machine_settings.h"
-#include "platform/terminal/terminal_note.h"
 #include "platform/terminal/restore.h"
+#include "platform/terminal/terminal_note.h"
 
 namespace karv::term {
 
@@ -64,11 +66,31 @@ int ParseEscMs(const char* text) {
   return static_cast<int>(v);
 }
 
+std::string LocaleCodeset() {
+  if (locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+    std::string set = nl_langinfo_l(CODESET, loc);
+    freelocale(loc);
+    return set;
+  }
+  std::string name;
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v != nullptr && *v != '\0') {
+      name = v;
+      break;
+    }
+  }
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return "ANSI_X3.4-1968";
+  return name.substr(dot + 1, name.find('@', dot) - dot - 1);
+}
+
 TerminalConfig TerminalConfigFromEnvironment() {
   TerminalConfig config;
   if (const char* term = std::getenv("TERM")) config.term = term;
   if (const char* colours = std::getenv("COLORFGBG")) config.colourFgBg = colours;
   config.escMs = ParseEscMs(MachineSetting("esc_ms").c_str());
+  config.codeset = LocaleCodeset();
   if (const char* note = std::getenv(kTerminalNoteVariable)) {
     config.handOverNote = note;
     unsetenv(kTerminalNoteVariable);  // it is about this start only
@@ -77,7 +99,12 @@ TerminalConfig TerminalConfigFromEnvironment() {
 }
 
 TerminalConsole::TerminalConsole(TerminalConfig config)
-    : config_(std::move(config)), kind_(TerminalKind(config_.term, config_.colourFgBg)) {}
+    : config_(std::move(config)), kind_(TerminalKind(config_.term, config_.colourFgBg)) {
+  if (!IsUtf8Codeset(config_.codeset)) {
+    narrow_ = NarrowGlyphs(config_.codeset);
+    kind_.narrow = &narrow_;
+  }
+}
 
 TerminalConsole::~TerminalConsole() {
   Release();
@@ -85,6 +112,10 @@ TerminalConsole::~TerminalConsole() {
 
 bool TerminalConsole::Take(std::string& error) {
   if (taken_) return true;
+  if (std::string refusal = TerminalRefusal(config_.term); !refusal.empty()) {
+    error = refusal;
+    return false;
+  }
   if (!isatty(config_.inFd)) {
     error = "the input is not a terminal";
     return false;
@@ -250,7 +281,8 @@ bool TerminalConsole::ReadInput(int timeoutMs) {
     char buf[4096];
     ssize_t r = read(config_.inFd, buf, sizeof buf);
     if (r > 0) {
-      decoder_.Feed(std::string_view(buf, static_cast<size_t>(r)));
+      const std::string_view bytes(buf, static_cast<size_t>(r));
+      decoder_.Feed(kind_.narrow ? TypedAsUtf8(*kind_.narrow, bytes) : std::string(bytes));
       lastInput_ = std::chrono::steady_clock::now();
     } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
       HangUp();

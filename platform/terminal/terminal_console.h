@@ -10,6 +10,8 @@
 //                rxvt (rxvt-unicode) how the cursor goes back
 //   COLORFGBG    rxvt-unicode's foreground colour, the cursor colour to put back
 //   KARV_ESC_MS  how long a lone Esc waits for the rest of a sequence (default 50 ms)
+//   LC_ALL, LC_CTYPE, LANG  the locale's character set: other than UTF-8, the codes go
+//                out as its one-byte characters, the box lines in the line-drawing set
 // and the note a program of the suite leaves when it hands the terminal over as it is
 // (terminal_note.h), which is taken out of the environment.
 #pragma once
@@ -41,7 +43,13 @@ struct TerminalConfig {
   int escMs = kDefaultEscMs;
   int replyWaitMs = kDefaultReplyWaitMs;  // 0: the cursor style is not asked
   std::string handOverNote;               // from the program that handed the terminal over
+  std::string codeset = "UTF-8";          // the locale's character set
 };
+
+// The character set of the user's locale (nl_langinfo's CODESET), read without changing
+// the program's own locale. A locale this computer lacks gives the set its name says
+// ("de_DE.ISO-8859-1"), as the terminal was set up for it.
+std::string LocaleCodeset();
 
 // TERM, COLORFGBG, KARV_ESC_MS and the hand-over note from the environment (the note is removed
 // from it); fds 0 and 1.
@@ -56,7 +64,8 @@ class TerminalConsole final : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  // Raw mode, alternate screen, handlers. False with the reason when the input is no
+  // Raw mode, alternate screen, handlers. False with the reason when the terminal cannot
+  // show the screen (TerminalRefusal; it is then left as it is), the input is no
   // terminal or its settings cannot be changed. A terminal handed over by a program of
   // the suite is taken as it is, with the settings that program found.
   bool Take(std::string& error);
@@ -103,6 +112,7 @@ class TerminalConsole final : public Console {
   void HangUp();
 
   TerminalConfig config_;
+  GlyphSet narrow_;  // when the locale is not UTF-8
   TermKind kind_;
   TerminalView view_;
   KeyDecoder decoder_;

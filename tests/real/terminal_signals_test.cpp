@@ -23,9 +23,10 @@
 
 #include "platform/real/real_devices.h"
 #include "platform/real_machine.h"
-#include "platform/terminal/terminal_note.h"
 #include "platform/terminal/modes.h"
+#include "platform/terminal/screen_size.h"
 #include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_note.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv::term {
@@ -116,6 +117,7 @@ class PtyProgram {
       close(master_);
       rlimit noCore{0, 0};  // the signals that dump core leave nothing behind
       setrlimit(RLIMIT_CORE, &noCore);
+      setenv("LC_ALL", "C.UTF-8", 1);  // the pty stands for a UTF-8 terminal
       if (ownSession) {
         login_tty(dup(slave_));
       } else {
@@ -429,6 +431,44 @@ TEST(TerminalSignals, NormalEndAndExitGiveBack) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
     ExpectGivenBack(p);
   }
+}
+
+// A terminal that cannot place the cursor is refused before anything is changed or sent.
+TEST(TerminalStart, ATerminalThatCannotPlaceTheCursorIsLeftAsItIs) {
+  for (const char* term : {"dumb", ""}) {
+    PtyProgram p([term] {
+      TerminalConfig config = PtyConfig();
+      config.term = term;
+      TerminalConsole console(config);
+      std::string error;
+      if (console.Take(error) || error.find("TERM") == std::string::npos) _exit(1);
+    });
+    const int status = p.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << term << ": status " << status;
+    EXPECT_EQ(p.Output(), "") << term;
+    EXPECT_EQ(p.Stty(), p.SttyBefore()) << term;
+  }
+}
+
+// A terminal of 80 x 24 is asked to grow; one that does (as xterm) is then large enough,
+// one that ignores the request (as tmux) is waited for a moment only.
+TEST(TerminalStart, ATerminalTooSmallIsAskedToGrow) {
+  for (bool grows : {true, false}) {
+    PtyProgram p([] {
+      char go = 0;
+      if (read(0, &go, 1) != 1) _exit(3);  // the size is set first
+      _exit(HoldsScreen(GrowToScreen(1, 300)) ? 0 : 2);
+    });
+    p.Resize(24, 80);
+    p.Type("g\n");
+    ASSERT_TRUE(p.WaitFor("\x1b[8;25;80t"));
+    if (grows) p.Resize(25, 80);
+    const int status = p.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (grows ? 0 : 2)) << "status " << status;
+  }
+  EXPECT_EQ(GrowRequest({24, 80}), "\x1b[8;25;80t");
+  EXPECT_EQ(GrowRequest({20, 100}), "\x1b[8;25;100t");
+  EXPECT_EQ(GrowRequest({30, 70}), "\x1b[8;30;80t");
 }
 
 TEST(TerminalSignals, ReleaseBeforeAStartAndRetakeAfterItFailed) {

@@ -115,17 +115,26 @@ TEST_F(Zmr2PackingModule, FileNameScreen) {
 
 TEST_F(Zmr2PackingModule, NameRulesAndFindingTheListWhateverItsCase) {
   WriteList("march.pkl", {PackLine("ON DISK")});
+  WriteList("\x8e\x99.PKL", {PackLine("FROM DOS")});  // carried over: code page 437 bytes
+  WriteList("caf\xc3\xa9.pkl", {PackLine("UTF-8")});
   struct Case {
     const char* typed;
+    const char* shown;  // on the screen, after the name rules
     const char* opened;
   };
   const Case cases[] = {
-      {"april.93", "april.PKL"}, {"a b:c", "abc.PKL"},      {"", "PACKLIST.PKL"},
-      {"MARCH", "march.pkl"},    {"March.93", "march.pkl"},
+      {"april.93", "april.PKL", "april.PKL"},
+      {"a b:c", "abc.PKL", "abc.PKL"},
+      {"", "PACKLIST.PKL", "PACKLIST.PKL"},
+      {"MARCH", "MARCH.PKL", "march.pkl"},
+      {"March.93", "March.PKL", "march.pkl"},
+      // Names above code 127 are typed for lists that are there.
+      {"\x8e\x99", "\x8e\x99.PKL", "\x8e\x99.PKL"},
+      {"CAF\x82", "CAF\x82.PKL", "caf\xc3\xa9.pkl"},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(Run(Open(c.typed))) << c.typed;
-    EXPECT_TRUE(Shows(25, std::string("WorkList = ") + c.opened)) << c.typed;
+    EXPECT_TRUE(Shows(25, std::string("WorkList = ") + c.shown)) << c.typed;
     EXPECT_TRUE(fs::exists(c.opened)) << c.typed;
   }
   EXPECT_EQ(fs::file_size("april.PKL"), 0u);  // created at once, before anything is typed
@@ -134,6 +143,8 @@ TEST_F(Zmr2PackingModule, NameRulesAndFindingTheListWhateverItsCase) {
   // The list on disk is the one that was opened.
   ASSERT_TRUE(Run(Open("MARCH") + "e{Enter}{Esc}qy"));
   EXPECT_EQ(TrimRight(ReadList("march.pkl").at(0).Description), "ON DISK");
+  ASSERT_TRUE(Run(Open("caf\x82") + "e{Enter}{Home}{CtrlEnd}TYPED{Esc}qy"));
+  EXPECT_EQ(TrimRight(ReadList("caf\xc3\xa9.pkl").at(0).Description), "TYPED");
 }
 
 TEST_F(Zmr2PackingModule, NamesThatCannotBeFilesAreAskedAgain) {
@@ -210,28 +221,58 @@ TEST_F(Zmr2PackingPicker, NoFilesFound) {
   EXPECT_TRUE(Shows(25, "WorkList = PACKLIST.PKL"));
 }
 
-TEST_F(Zmr2PackingPicker, EntriesThatWouldOpenAnotherFileCannotBePicked) {
+TEST_F(Zmr2PackingPicker, EachRowOpensItsOwnFileAndIsSavedBackToIt) {
+  const std::vector<std::string> files = {
+      "march.pkl",       "March.Pkl",         "MARCH.PKL",   "\x8e\x99.PKL" /* from DOS */,
+      "caf\xc3\xa9.pkl", "averylongname.pkl", "order(1).pkl"};
+  for (const std::string& f : files) WriteList(f, {PackLine("WAS " + f)});
   fs::create_directory("OLD.PKL");
-  WriteFileBytes("order(1).pkl", "");
-  WriteFileBytes("averylongname.pkl", "");
-  WriteFileBytes("MARCH.PKL", "");
-  WriteFileBytes("march.pkl", "");  // behind MARCH.PKL in the pop-up: MARCH.PKL opens
+  // Sorted by name columns, byte by byte: capitals first, code page 437 last.
+  const char* rows[] = {"MARCH   .PKL",    "March   .Pkl", "OLD     .PKL", "averylon.pkl",
+                        "caf\x82    .pkl", "march   .pkl", "order(1).pkl", "\x8e\x99      .PKL"};
   ASSERT_FALSE(Run("{F5}"));
-  // Sorted by name columns: capitals before small letters.
-  EXPECT_EQ(con.Text(5, 21, 21), "MARCH   .PKL        0");
-  EXPECT_EQ(con.Text(6, 21, 21), "OLD     .PKL    <DIR>");
-  EXPECT_EQ(con.Text(7, 21, 12), "averylon.pkl");
-  EXPECT_EQ(con.Text(8, 21, 12), "march   .pkl");
-  EXPECT_EQ(con.Text(9, 21, 12), "order(1).pkl");
-  speaker.tones.clear();
-  ASSERT_FALSE(
-      Run("{F5}{Down}{Enter}{Down}{Enter}{Down}{Enter}{Down}{Enter}{Up}{Up}{Up}{Up}"
-          "{Enter}{F2}"));
-  EXPECT_EQ(ShortBeeps(), 1u + 4u);  // the screen's, then Enter on four rows
-  EXPECT_TRUE(Shows(25, "WorkList = MARCH.PKL"));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(con.Text(5 + i, 21, 12), rows[i]) << i;
+
+  struct Case {
+    int downs;
+    const char* opens;
+    const char* shown;  // the row's name after the name rules
+  };
+  const Case cases[] = {
+      {0, "MARCH.PKL", "MARCH.PKL"},
+      {1, "March.Pkl", "MARCH.PKL"},
+      {3, "averylongname.pkl", "AVERYLON.PKL"},
+      {4, "caf\xc3\xa9.pkl", "CAF\x82.PKL"},
+      {5, "march.pkl", "MARCH.PKL"},
+      {6, "order(1).pkl", "ORDER1.PKL"},
+      {7, "\x8e\x99.PKL", "\x8e\x99.PKL"},
+  };
+  for (const Case& c : cases) {
+    std::string pick = "{F5}";
+    for (int i = 0; i < c.downs; ++i) pick += "{Down}";
+    pick += "{Enter}";
+    ASSERT_FALSE(Run(pick + "{F2}")) << c.opens;
+    EXPECT_TRUE(Shows(25, std::string("WorkList = ") + c.shown)) << c.opens;
+    ASSERT_TRUE(Run(pick + "{F2}e{Enter}{Home}{CtrlEnd}NOW " + std::to_string(c.downs) + "{Esc}qy"))
+        << c.opens;
+  }
+  // Each file holds what was typed into it; nothing else was written or made.
+  for (const std::string& f : files) {
+    std::string want = "WAS " + f;
+    for (const Case& c : cases)
+      if (f == c.opens) want = "NOW " + std::to_string(c.downs);
+    EXPECT_EQ(TrimRight(ReadList(f).at(0).Description), want) << f;
+  }
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename());
-  EXPECT_EQ(names.size(), 5u);  // picking made no file
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().filename() != kHistoryFolder) names.push_back(e.path().filename());  // versions
+  EXPECT_EQ(names.size(), files.size() + 1);
+
+  // A directory is no list: Enter beeps and the pop-up stays.
+  speaker.tones.clear();
+  ASSERT_FALSE(Run("{F5}{Down}{Down}{Enter}"));
+  EXPECT_EQ(ShortBeeps(), 1u + 1u);  // the screen's, then Enter on the directory
+  EXPECT_EQ(con.Attr(7, 21), attr::BlackOnGrey);
 }
 
 class Zmr2PackingMenu : public Zmr2PackingModule {};

@@ -82,5 +82,91 @@ TEST(Cp437, Utf8Encoding) {
   }
 }
 
+// Where the locale is not UTF-8 every code is one byte, so one cell: printable ASCII,
+// a byte of the set's upper half, or a letter of the line-drawing set.
+TEST(Cp437, NarrowGlyphsAreOneCellEach) {
+  for (const char* codeset : {"ANSI_X3.4-1968", "ISO-8859-1", "KOI8-R", "NO-SUCH-SET"}) {
+    const GlyphSet set = NarrowGlyphs(codeset);
+    for (int c = 0; c < 256; ++c) {
+      const auto b = static_cast<uint8_t>(set.byte[c]);
+      if (set.lineDrawing[c])
+        EXPECT_TRUE(b >= 0x5F && b <= 0x7E) << codeset << " code " << c;
+      else
+        EXPECT_TRUE((b >= 0x20 && b <= 0x7E) || b >= 0xA0) << codeset << " code " << c;
+    }
+  }
+}
+
+TEST(Cp437, NarrowGlyphsOfTheScreens) {
+  struct Case {
+    const char* codeset;
+    uint8_t code;
+    char byte;
+    bool lineDrawing;
+  };
+  const Case cases[] = {
+      {"ANSI_X3.4-1968", 'A', 'A', false},
+      {"ANSI_X3.4-1968", 0xC9, 'l', true},  // double-line corner as the set's single one
+      {"ANSI_X3.4-1968", 0xCD, 'q', true},
+      {"ANSI_X3.4-1968", 0xBA, 'x', true},
+      {"ANSI_X3.4-1968", 0xB3, 'x', true},   // the bar separator
+      {"ANSI_X3.4-1968", 0x9C, '}', true},   // the pound sign
+      {"ANSI_X3.4-1968", 0xB1, 'a', true},   // a shade as the checkerboard
+      {"ANSI_X3.4-1968", 0x82, 'e', false},  // e acute: the nearest letter
+      {"ANSI_X3.4-1968", 0x8E, 'A', false},
+      {"ANSI_X3.4-1968", 0xEA, 'O', false},  // omega
+      {"ANSI_X3.4-1968", 0x10, '>', false},  // the arrowhead
+      {"ANSI_X3.4-1968", 0x7F, '?', false},  // the house: never the DEL byte
+      {"ANSI_X3.4-1968", 0x00, ' ', false},
+      {"ANSI_X3.4-1968", 0xFF, ' ', false},
+      {"ISO-8859-1", 0x82, '\xE9', false},
+      {"ISO-8859-1", 0x9C, '\xA3', false},  // the set's own pound sign
+      {"ISO-8859-1", 0xF8, '\xB0', false},  // degrees
+      {"ISO-8859-1", 0xE1, '\xDF', false},  // sharp s
+      {"ISO-8859-1", 0x15, '\xA7', false},  // the section sign of control code 21
+      {"ISO-8859-1", 0xC9, 'l', true},
+      {"ISO-8859-1", 0xFF, ' ', false},
+      {"KOI8-R", 0xCD, '\xA0', false},  // KOI8-R has the double lines itself
+      {"KOI8-R", 0xC4, 'q', true},      // its single line is at 0x80, a C1 control byte
+  };
+  for (const Case& c : cases) {
+    const GlyphSet set = NarrowGlyphs(c.codeset);
+    EXPECT_EQ(set.byte[c.code], c.byte) << c.codeset << " code " << int(c.code);
+    EXPECT_EQ(set.lineDrawing[c.code], c.lineDrawing) << c.codeset << " code " << int(c.code);
+  }
+  for (const char* utf8 : {"UTF-8", "utf8", "Utf-8"}) EXPECT_TRUE(IsUtf8Codeset(utf8)) << utf8;
+  for (const char* other : {"ANSI_X3.4-1968", "ISO-8859-15", "", "UTF-16"})
+    EXPECT_FALSE(IsUtf8Codeset(other)) << other;
+}
+
+// Characters typed on a terminal of a one-byte set reach the key decoder as UTF-8.
+TEST(Cp437, TypedInANarrowLocale) {
+  const GlyphSet latin1 = NarrowGlyphs("ISO-8859-1");
+  EXPECT_EQ(TypedAsUtf8(latin1,
+                        "caf\xE9 \xA3"
+                        "5\x1b[A"),
+            "caf\xC3\xA9 \xC2\xA3"
+            "5\x1b[A");
+  EXPECT_EQ(TypedAsUtf8(latin1, "\x85"), "\x85");  // a C1 control byte stays as it is
+  const GlyphSet ascii = NarrowGlyphs("ANSI_X3.4-1968");
+  EXPECT_EQ(TypedAsUtf8(ascii, "\xE9"), "\xE9");  // no character: the decoder drops it
+  const GlyphSet eucJp = NarrowGlyphs("EUC-JP");
+  EXPECT_EQ(TypedAsUtf8(eucJp, "\xA4\xA2"), "\xA4\xA2");  // lead bytes are no characters alone
+}
+
+TEST(Cp437, FileNamesInTheCodePage) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"MARCH.PKL", "MARCH.PKL"},
+      {"caf\xC3\xA9.pkl", "caf\x82.pkl"},          // UTF-8
+      {"\x8E\x99.PKL", "\x8E\x99.PKL"},            // bytes DOS wrote: no UTF-8
+      {"\xE2\x82\xAC.pkl", "?.pkl"},               // the euro sign: no code
+      {"a\xC3\xA9\x99.pkl", "a\xC3\xA9\x99.pkl"},  // UTF-8 until a stray byte: all bytes
+      {"\xC0\xAF.pkl", "\xC0\xAF.pkl"},            // an overlong form is no UTF-8
+      {"\xED\xA0\x80.pkl", "\xED\xA0\x80.pkl"},    // nor a surrogate
+      {"", ""},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(FileNameToCp437(name), shown) << name;
+}
+
 }  // namespace
 }  // namespace karv::term

@@ -2,12 +2,15 @@
 // taken and on every way out, and the cursor style read from the terminal's answer.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <optional>
 #include <regex>
 #include <string>
 
-#include "platform/terminal/terminal_note.h"
 #include "platform/terminal/modes.h"
+#include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_note.h"
+#include "tests/support/scoped_env.h"
 
 namespace karv::term {
 namespace {
@@ -39,6 +42,62 @@ TEST(TerminalModes, EveryModeTakenIsGivenBack) {
       EXPECT_NE(back.find("\x1b]112"), std::string::npos) << "cursor colour kept";
     }
   }
+}
+
+TEST(TerminalModes, TheLineDrawingSetIsLeftWhereItIsUsed) {
+  const GlyphSet ascii = NarrowGlyphs("ANSI_X3.4-1968");
+  TermKind narrow;
+  narrow.narrow = &ascii;
+  EXPECT_NE(GiveBackBytes(narrow, 2).find("\x1b(B"), std::string::npos);
+  EXPECT_EQ(GiveBackBytes(kXterm, 2).find("\x1b(B"), std::string::npos);
+}
+
+// Terminals that cannot place the cursor are refused; those without colours get
+// video attributes.
+TEST(TerminalKinds, RefusedAndMonochromeTerminals) {
+  struct Case {
+    const char* term;
+    bool refused, mono;
+  };
+  const Case cases[] = {
+      {"", true, false},          {"dumb", true, false},          {"unknown", true, false},
+      {"emacs", true, false},     {"xterm", false, false},        {"xterm-256color", false, false},
+      {"linux", false, false},    {"screen", false, false},       {"vt100", false, true},
+      {"vt102", false, true},     {"vt220", false, true},         {"vt420", false, true},
+      {"vt525", false, false},    {"xterm-mono", false, true},    {"linux-m", false, true},
+      {"dumb-ish", false, false}, {"rxvt-unicode", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(!TerminalRefusal(c.term).empty(), c.refused) << c.term;
+    EXPECT_EQ(TerminalKind(c.term).mono, c.mono) << c.term;
+  }
+  EXPECT_EQ(TerminalRefusal("dumb"),
+            "TERM=dumb cannot place the cursor; start the suite in a full-screen terminal such "
+            "as xterm or the Linux console");
+  EXPECT_TRUE(TerminalKind("linux-m").linuxConsole);
+}
+
+// The locale's character set, the program's own locale left alone; a locale this
+// computer lacks by the set its name says.
+TEST(TerminalKinds, TheLocalesCharacterSet) {
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    const char* codeset;
+  };
+  const Case cases[] = {
+      {"C", "", "ANSI_X3.4-1968"},
+      {"C.UTF-8", "", "UTF-8"},
+      {"", "C.UTF-8", "UTF-8"},
+      {"", "", "ANSI_X3.4-1968"},
+      {"xx_NOWHERE.ISO-8859-15@euro", "", "ISO-8859-15"},
+      {"xx_NOWHERE.UTF-8", "", "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    test::ScopedEnv env({{"LC_ALL", c.lcAll}, {"LC_CTYPE", ""}, {"LANG", c.lang}});
+    EXPECT_EQ(LocaleCodeset(), c.codeset) << c.lcAll << " / " << c.lang;
+  }
+  EXPECT_STREQ(setlocale(LC_CTYPE, nullptr), "C");
 }
 
 TEST(TerminalModes, GiveBackOrder) {

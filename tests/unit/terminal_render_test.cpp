@@ -19,11 +19,18 @@ class MiniTerminal {
     char32_t ch = U' ';
     int sgrFg = 39, sgrBg = 49;
     bool blink = false;
+    bool bold = false, underline = false, reverse = false;
     bool operator==(const Glyph&) const = default;
   };
 
-  MiniTerminal(int rows, int cols)
-      : rows_(rows), cols_(cols), grid_(static_cast<size_t>(rows * cols)) {}
+  // narrow: a terminal of a one-byte character set (ISO 8859-1) with the DEC line-drawing
+  // set; mono: one that takes bold, underline and reverse video.
+  MiniTerminal(int rows, int cols, bool narrow = false, bool mono = false)
+      : rows_(rows),
+        cols_(cols),
+        grid_(static_cast<size_t>(rows * cols)),
+        narrow_(narrow),
+        mono_(mono) {}
 
   void Feed(std::string_view s) {
     size_t i = 0;
@@ -53,21 +60,42 @@ class MiniTerminal {
   std::string shape;  // the last cursor shape sequence's parameter
 
  private:
+  // The VT100's line-drawing set for the bytes 0x5F-0x7E.
+ public:
+  static char32_t LineDrawing(uint8_t b) {
+    static constexpr char32_t kSet[32] = {U' ', U'◆', U'▒', U'␉', U'␌', U'␍', U'␊', U'°',
+                                          U'±', U'␤', U'␋', U'┘', U'┐', U'┌', U'└', U'┼',
+                                          U'⎺', U'⎻', U'─', U'⎼', U'⎽', U'├', U'┤', U'┴',
+                                          U'┬', U'│', U'≤', U'≥', U'π', U'≠', U'£', U'·'};
+    return b >= 0x5F && b <= 0x7E ? kSet[b - 0x5F] : b;
+  }
+
+ private:
   size_t Print(std::string_view s, size_t i) {
     auto b0 = static_cast<uint8_t>(s[i]);
-    size_t n = b0 < 0x80 ? 1 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+    size_t n = narrow_ || b0 < 0x80 ? 1 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
     char32_t c = n == 1 ? b0 : b0 & (0x7F >> n);
     for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3F);
+    if (narrow_) {
+      EXPECT_FALSE(b0 >= 0x80 && b0 < 0xA0) << "C1 control byte " << int(b0) << " sent";
+      if (lineDrawing_) c = LineDrawing(b0);
+    }
     EXPECT_TRUE(row_ >= 1 && row_ <= rows_ && col_ >= 1 && col_ <= cols_)
         << "printing outside the terminal at " << row_ << "," << col_;
     if (row_ >= 1 && row_ <= rows_ && col_ >= 1 && col_ <= cols_)
-      grid_[static_cast<size_t>((row_ - 1) * cols_ + (col_ - 1))] = Glyph{c, fg_, bg_, blink_};
+      grid_[static_cast<size_t>((row_ - 1) * cols_ + (col_ - 1))] =
+          Glyph{c, fg_, bg_, blink_, bold_, underline_, reverse_};
     if (col_ < cols_) ++col_;  // autowrap is off: the last column keeps the cursor
     return i + n;
   }
 
   size_t Escape(std::string_view s, size_t i) {
     EXPECT_LT(i + 1, s.size());
+    if (narrow_ && i + 2 < s.size() && s[i + 1] == '(') {
+      EXPECT_TRUE(s[i + 2] == '0' || s[i + 2] == 'B') << "character set " << s[i + 2];
+      lineDrawing_ = s[i + 2] == '0';
+      return i + 3;
+    }
     EXPECT_EQ(s[i + 1], '[') << "only CSI sequences are expected";
     size_t j = i + 2;
     std::string params;
@@ -113,7 +141,7 @@ class MiniTerminal {
       case 'D': col_ -= a; break;
       case 'J':
         EXPECT_EQ(p, "2");
-        for (Glyph& g : grid_) g = Glyph{U' ', fg_, bg_, blink_};
+        for (Glyph& g : grid_) g = Glyph{U' ', fg_, bg_, blink_, bold_, underline_, reverse_};
         break;
       case 'm': Sgr(n); break;
       default: ADD_FAILURE() << "unexpected sequence CSI " << p << final;
@@ -125,7 +153,15 @@ class MiniTerminal {
   void Sgr(const std::vector<int>& codes) {
     for (int c : codes) {
       if (c == 0)
-        fg_ = 39, bg_ = 49, blink_ = false;
+        fg_ = 39, bg_ = 49, blink_ = bold_ = underline_ = reverse_ = false;
+      else if (mono_ && c == 1)
+        bold_ = true;
+      else if (mono_ && c == 4)
+        underline_ = true;
+      else if (mono_ && c == 7)
+        reverse_ = true;
+      else if (mono_ && c != 5)
+        ADD_FAILURE() << "SGR " << c << " sent to a terminal without colours";
       else if (c == 5)
         blink_ = true;
       else if (c == 25)
@@ -142,7 +178,8 @@ class MiniTerminal {
   int rows_, cols_;
   std::vector<Glyph> grid_;
   int fg_ = 39, bg_ = 49;
-  bool blink_ = false;
+  bool blink_ = false, bold_ = false, underline_ = false, reverse_ = false;
+  bool narrow_, mono_, lineDrawing_ = false;
 };
 
 // What a cell must look like: the PC colour order swapped to ANSI.
@@ -397,6 +434,93 @@ TEST(Renderer, TheLastColumnLeavesTheCursorUnknown) {
   cells[79] = Cell{'x', 7};
   cells[80] = Cell{'y', 7};
   EXPECT_EQ(RenderFrame(view, cells, CursorAt(1, 1, false)), "\x1b[1;80Hx\x1b[2Hy");
+}
+
+TEST(Renderer, VideoAttributesWithoutColours) {
+  struct Case {
+    int attr;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {7, "\x1b[0m"},       {15, "\x1b[0;1m"},     {31, "\x1b[0;1m"},     {23, "\x1b[0m"},
+      {14, "\x1b[0;1m"},    {112, "\x1b[0;7m"},    {0x30, "\x1b[0;7m"},   {63, "\x1b[0;1m"},
+      {79, "\x1b[0;1m"},    {0x01, "\x1b[0;4m"},   {0x09, "\x1b[0;1;4m"}, {143, "\x1b[0;1;5m"},
+      {207, "\x1b[0;1;5m"}, {0xF0, "\x1b[0;5;7m"}, {0x2E, "\x1b[0;1m"},   {0x61, "\x1b[0;7m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MonoSgrFor(-1, c.attr), c.sgr) << "attr " << c.attr;
+  EXPECT_EQ(MonoSgrFor(31, 15), "");  // colours apart, they look the same
+  EXPECT_EQ(MonoSgrFor(15, 7), "\x1b[0m");
+
+  // The menu: its title and key bar in reverse, labels bold, no colour code sent.
+  TerminalView view;
+  Invalidate(view, 25, 80);
+  MiniTerminal t(25, 80, false, true);
+  TermKind kind;
+  kind.mono = true;
+  ScreenCells cells = MenuScreen();
+  cells[80 * 9 + 5] = Cell{'H', 0x11};  // text in its ground's colour is not seen
+  t.Feed(RenderFrame(view, cells, CursorAt(12, 34), kind));
+  EXPECT_TRUE(t.At(3, 30).reverse);
+  EXPECT_TRUE(t.At(25, 5).reverse);
+  EXPECT_TRUE(t.At(6, 10).bold);
+  EXPECT_FALSE(t.At(6, 10).reverse);
+  EXPECT_TRUE(t.At(24, 30).blink && t.At(24, 30).bold);
+  EXPECT_EQ(t.At(10, 6).ch, U' ');
+  EXPECT_EQ(t.At(3, 30).sgrFg, 39);
+}
+
+// A terminal of a one-byte character set: each cell one byte, the box lines from the
+// line-drawing set, every row whole however the frames change.
+TEST(Renderer, NarrowLocaleKeepsEveryRowWhole) {
+  for (const char* codeset : {"ANSI_X3.4-1968", "ISO-8859-1"}) {
+    const GlyphSet set = NarrowGlyphs(codeset);
+    for (bool mono : {false, true}) {
+      TermKind kind;
+      kind.narrow = &set;
+      kind.mono = mono;
+      TerminalView view;
+      Invalidate(view, 25, 80);
+      MiniTerminal t(25, 80, true, mono);
+      ScreenCells cells = MenuScreen();
+      cells[80 * 5 + 10] = Cell{0x9C, 31};  // the pound sign
+      cells[80 * 5 + 11] = Cell{0x82, 31};  // e acute
+      t.Feed(RenderFrame(view, cells, CursorAt(12, 34), kind));
+      EXPECT_EQ(t.At(2, 20).ch, U'┌') << codeset;
+      EXPECT_EQ(t.At(2, 21).ch, U'─') << codeset;
+      EXPECT_EQ(t.At(3, 59).ch, U'│') << codeset;
+      EXPECT_EQ(t.At(3, 60).ch, U' ') << codeset;
+      EXPECT_EQ(t.At(3, 27).ch, U'K') << codeset;
+      EXPECT_EQ(t.At(25, 21).ch, U'│') << codeset;
+      EXPECT_EQ(t.At(25, 80).ch, U' ') << codeset;
+      EXPECT_EQ(t.At(6, 11).ch, U'£') << codeset;
+      EXPECT_EQ(t.At(6, 12).ch, std::string_view(codeset) == "ISO-8859-1" ? U'é' : U'e');
+
+      std::mt19937 rng(850);
+      for (int frame = 0; frame < 100; ++frame) {
+        for (int k = static_cast<int>(rng() % 40); k > 0; --k) {
+          size_t at = rng() % cells.size();
+          cells[at] = Cell{static_cast<uint8_t>(rng()),
+                           static_cast<uint8_t>(rng() % 4 ? cells[at].attr : rng())};
+        }
+        const CursorState cur = CursorAt(1 + int(rng() % 25), 1 + int(rng() % 80));
+        t.Feed(RenderFrame(view, cells, cur, kind));
+        for (int r = 1; r <= 25; ++r) {
+          for (int c = 1; c <= 80; ++c) {
+            const Cell& cell = cells[static_cast<size_t>((r - 1) * 80 + (c - 1))];
+            const auto b = static_cast<uint8_t>(set.byte[cell.ch]);
+            const char32_t want = set.lineDrawing[cell.ch] ? MiniTerminal::LineDrawing(b) : b;
+            const char32_t shown = t.At(r, c).ch;
+            if (shown != want && !(mono && shown == U' '))
+              ADD_FAILURE() << codeset << " frame " << frame << " cell " << r << "," << c
+                            << " code " << int(cell.ch);
+          }
+        }
+        ASSERT_EQ(t.row_, cur.row) << "frame " << frame;
+        ASSERT_EQ(t.col_, cur.col) << "frame " << frame;
+        if (HasFailure()) return;
+      }
+    }
+  }
 }
 
 }  // namespace

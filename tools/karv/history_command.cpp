@@ -116,7 +116,7 @@ bool ListHistory(const fs::path& folder, FILE* out) {
 
 UndoResult UndoFile(const fs::path& file, const std::string& version, Clock& clock) {
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  const std::string dos = UpperAscii(file.filename().string());
+  const std::string dos = file.filename().string();
   const std::vector<Version> versions = VersionsOf(folder, dos);
   if (versions.empty())
     return {1, dos + ": no versions kept in " + (folder / kHistoryFolder).string()};
@@ -125,7 +125,13 @@ UndoResult UndoFile(const fs::path& file, const std::string& version, Clock& clo
   const std::optional<std::string> bytes = ReadWholeFile(picked->path);
   if (!bytes) return {1, picked->path.string() + ": cannot be read"};
 
-  const fs::path target = OnDiskName(folder / dos);
+  // The file of exactly that name (march.pkl beside MARCH.PKL), else the DOS rule; a
+  // file that is gone comes back under the name its version was saved by.
+  std::error_code ec;
+  const fs::path exact = folder / dos;
+  const fs::path target = fs::symlink_status(exact, ec).type() != fs::file_type::not_found
+                              ? exact
+                              : OnDiskName(folder / picked->file);
   FileLock lock;
   if (lock.Take(target, "KARV UNDO") == FileLock::Result::Held) {
     const std::string holder = lock.Holder().empty() ? "another program" : lock.Holder();

@@ -24,6 +24,7 @@
 #include "platform/machine_settings.h"
 #include "tools/karv/business_folder.h"
 #include "tools/karv/history_command.h"
+#include "tools/karv/screen_check.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
   if (!report.failed.empty()) return 1;
 
   if (chdir(folder.c_str()) != 0) return Fail(folder.string() + ": " + std::strerror(errno));
-  if (!ReportSettings()) return 1;
+  if (!ReportSettings() || !karv::CheckScreenSize()) return 1;
   char* const args[] = {const_cast<char*>(karv::kSuiteLinks[0].name), nullptr};
   execv(reconfig.c_str(), args);
   return Fail(reconfig.string() + ": " + std::strerror(errno));
