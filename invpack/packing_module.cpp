@@ -6,6 +6,7 @@
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
 #include "common/text/dos_lines.h"
+#include "common/text/failure_reason.h"
 #include "common/text/text.h"
 #include "common/ui/held_files.h"
 #include "invpack/numbers.h"
@@ -38,7 +39,7 @@ void ShowFailure(Zmr2& z, const std::string& text, int row) {
 }
 
 std::string Reason(int status) {
-  return UpperAscii(status::Text(status));
+  return ReasonForBox(FailureReason(status), kBoxReasonWidth);
 }
 
 // --- The file-name screen ---------------------------------------------------------------
@@ -147,7 +148,7 @@ bool Save(Zmr2& z, PackingModule& m) {
   const int st = SavePackingList(m.List, m.FileName);
   z.console().Cursor().visible = false;
   if (st == status::Ok) return true;
-  ShowFailure(z, m.FileName + " NOT SAVED - " + Reason(st) + ": OLD FILE KEPT:", 22);
+  ShowFailure(z, SaveFailureText(m.FileName, st), 22);
   return false;
 }
 

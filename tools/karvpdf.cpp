@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/failure_reason.h"
 #include "platform/pdf/pdf_file.h"
 #include "platform/pdf/text_pages.h"
 
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
   const std::string& in = command.files[0];
   std::string stream;
   if (!ReadAll(in, &stream)) {
-    return Fail(kNoInput, in + ": " + std::strerror(errno));
+    return Fail(kNoInput, in + ": " + std::string(karv::FailureReasonOfErrno(errno)));
   }
   const auto pages = karv::pdf::ReadPrinterStream(stream);
   if (command.text) {
