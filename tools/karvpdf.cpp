@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   const std::string& in = command.files[0];
   std::string stream;
   if (!ReadAll(in, &stream)) {
-    return Fail(kNoInput, in + ": " + std::string(karv::FailureReasonOfErrno(errno)));
+    return Fail(kNoInput, in + ": " + karv::FailureReasonOfErrno(errno));
   }
   const auto pages = karv::pdf::ReadPrinterStream(stream);
   if (command.text) {

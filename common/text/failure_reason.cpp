@@ -26,7 +26,7 @@ std::string_view FailureReason(int st) {
   }
 }
 
-std::string_view FailureReasonOfErrno(int err) {
+std::string FailureReasonOfErrno(int err) {
   switch (err) {
     case 0: return "no error";
     case EACCES:
@@ -35,13 +35,10 @@ std::string_view FailureReasonOfErrno(int err) {
     case ENOSPC:
     case EDQUOT: return "disk full";
     case EFBIG: return "file too large for this disk";
-    case EISDIR: return kNotRegularReason;
+    case EISDIR: return std::string(kNotRegularReason);
     case ETXTBSY:
-    case EBUSY: return "in use by another program";
-    case ENOENT: return "no such file or folder";
-    case ENOTDIR: return "path not found";
-    case ENOMEDIUM: return "drive not ready";
-    default: return "disk error";
+    case EBUSY: return InUseReason("");
+    default: return std::strerror(err);  // the system's own words for the rest
   }
 }
 

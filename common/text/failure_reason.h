@@ -16,8 +16,9 @@ namespace karv {
 // 5 "access denied", 19 "read-only file system", -1 (the disk took fewer bytes) "disk
 // full", -2 "file too large for this disk"; the others in the file layer's words.
 std::string_view FailureReason(int status);
-// The same from an errno value of a write (ENOSPC, EROFS, EACCES, EFBIG, ...).
-std::string_view FailureReasonOfErrno(int err);
+// The same from an errno value of a write (ENOSPC, EROFS, EACCES, EFBIG, ...); an
+// error the table does not name is said in the system's words.
+std::string FailureReasonOfErrno(int err);
 
 // What stands at a name that is no regular file (a folder, a device, a FIFO).
 constexpr std::string_view kNotRegularReason = "not a regular file";

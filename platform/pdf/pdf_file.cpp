@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool Fail(std::string* error, const std::string& what, int err) {
-  *error = what + ": " + std::string(FailureReasonOfErrno(err));
+  *error = what + ": " + FailureReasonOfErrno(err);
   return false;
 }
 

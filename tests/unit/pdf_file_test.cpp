@@ -47,7 +47,7 @@ TEST(PdfFile, AJobGoesToAFolderOrReplacesAFile) {
 
   EXPECT_FALSE(PrintJobToPdf("FOUR\r\n", "none/", Paper::Letter, &error));
   EXPECT_FALSE(PrintJobToPdf("FOUR\r\n", "none/X.PDF", Paper::Letter, &error));
-  EXPECT_EQ(error, "none/X.PDF: no such file or folder");
+  EXPECT_EQ(error, "none/X.PDF: No such file or directory");
   EXPECT_EQ(std::distance(fs::directory_iterator("jobs"), fs::directory_iterator()), 2)
       << "no temporary file is left";
 }
