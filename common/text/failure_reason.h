@@ -15,6 +15,7 @@ namespace karv {
 // The reasons of a failed write, from the status number the file layer returned:
 // 5 "access denied", 19 "read-only file system", -1 (the disk took fewer bytes) "disk
 // full", -2 "file too large for this disk"; the others in the file layer's words.
+// The text is a literal that lives as long as the program.
 std::string_view FailureReason(int status);
 // The same from an errno value of a write (ENOSPC, EROFS, EACCES, EFBIG, ...); an
 // error the table does not name is said in the system's words.
