@@ -370,6 +370,7 @@ class CommandDestination final : public PrintDestination {
     }
     errors_.Clear();
     unreadAtClose_ = 0;
+    reaped_ = false;
     const int err = SpawnReader(argv_, &pid_, &fd_, &errFd_);
     if (err != 0) error = Reason("cannot start " + argv_[0], err);
     return err == 0;
@@ -387,7 +388,9 @@ class CommandDestination final : public PrintDestination {
   int WaitFd() const override { return fd_; }
   bool Drained() override {
     errors_.Drain(errFd_);
-    return fd_ < 0 || UnreadInPipe(fd_) == 0 || ReaderGone(fd_);
+    // A command that ended has read all it will, even where a program it left behind
+    // still holds the pipe.
+    return fd_ < 0 || UnreadInPipe(fd_) == 0 || ReaderGone(fd_) || Reaped();
   }
   size_t NotDelivered() override { return fd_ >= 0 ? UnreadInPipe(fd_) : unreadAtClose_; }
   void CloseInput() override {
@@ -398,20 +401,17 @@ class CommandDestination final : public PrintDestination {
     fd_ = -1;
   }
   bool Finished(bool& ok, std::string& error) override {
-    if (pid_ <= 0) return ok = true;
+    if (pid_ <= 0 && !reaped_) return ok = true;
     errors_.Drain(errFd_);
-    int status = 0;
-    pid_t r;
-    do {
-      r = waitpid(pid_, &status, WNOHANG);
-    } while (r < 0 && errno == EINTR);
-    if (r == 0) return false;
-    pid_ = -1;
+    if (!Reaped()) return false;
+    reaped_ = false;
     errors_.Drain(errFd_);
     CloseErrors();
-    ok = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const int status = status_;
+    ok = waitError_ == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!ok) {
-      error = r > 0 ? HowItEnded(argv_[0], status) : Reason("waiting for " + argv_[0], errno);
+      error = waitError_ == 0 ? HowItEnded(argv_[0], status)
+                              : Reason("waiting for " + argv_[0], waitError_);
       // The command's own words say most; how it ended follows them.
       if (const std::string said = errors_.LastLine(); !said.empty())
         error = said + " (" + error + ")";
@@ -421,6 +421,7 @@ class CommandDestination final : public PrintDestination {
   void Abandon() override {
     CloseInput();
     CloseErrors();
+    reaped_ = false;
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     // A program that does not end on SIGTERM within a second is killed.
@@ -437,11 +438,27 @@ class CommandDestination final : public PrintDestination {
     if (errFd_ >= 0) close(errFd_);
     errFd_ = -1;
   }
+  // Whether the command has ended; its status is kept for Finished.
+  bool Reaped() {
+    if (reaped_) return true;
+    if (pid_ <= 0) return false;
+    pid_t r;
+    do {
+      r = waitpid(pid_, &status_, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return false;
+    waitError_ = r < 0 ? errno : 0;
+    pid_ = -1;
+    reaped_ = true;
+    return true;
+  }
 
   std::vector<std::string> argv_;
   std::string setupError_;
   int fd_ = -1, errFd_ = -1;
   pid_t pid_ = -1;
+  bool reaped_ = false;  // it ended and Finished has not told it yet
+  int status_ = 0, waitError_ = 0;
   size_t unreadAtClose_ = 0;
   ErrorTail errors_;
 };

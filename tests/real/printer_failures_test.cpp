@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -97,6 +98,20 @@ TEST(PrinterFailures, AJobThatCompletesCountsEveryByte) {
   EXPECT_TRUE(state.ok) << state.error;
   EXPECT_EQ(state.sent, job.size());
   EXPECT_EQ(ReadFileBytes("got.bin"), job);
+}
+
+// A command that ends while a program it started still holds the pipe unread: the job
+// is over when the command is, and what it left unread does not count as sent.
+TEST(PrinterFailures, ACommandThatEndsFinishesTheJobWhateverItLeftRunning) {
+  TempDir dir;
+  ScopedEnv env({{"KARV_LPT1", "command:sh -c 'sleep 5 & exit 0'"}});
+  auto printers = MakePrinters();
+  printers->Write(1, "never read");
+  const auto start = std::chrono::steady_clock::now();
+  const PrintJobState state = Finish(*printers, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "it waited for the program left running";
+  EXPECT_TRUE(state.ok) << state.error;
+  EXPECT_EQ(state.sent, 0u);
 }
 
 unsigned long long FreeBytes(const fs::path& at) {
