@@ -109,7 +109,8 @@ TEST(PrinterFailures, ACommandThatEndsFinishesTheJobWhateverItLeftRunning) {
   printers->Write(1, "never read");
   const auto start = std::chrono::steady_clock::now();
   const PrintJobState state = Finish(*printers, 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "it waited for the program left running";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3))
+      << "it waited for the program left running";
   EXPECT_TRUE(state.ok) << state.error;
   EXPECT_EQ(state.sent, 0u);
 }
