@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/text/failure_reason.h"
 #include "common/text/text.h"
 #include "common/ui/history_notice.h"
 #include "common/ui/held_files.h"
@@ -347,13 +348,16 @@ bool Quit(Zmr2& z) {
   if (save && !z.InventoryFile.writable()) {
     // The user was told when the module started; the old file stays as it is.
     BeepError(z);
-    AskYesNo(z, FileProblemText(kInventoryFile, z.InventoryFile.problem), 22);
+    AskYesNo(z, UnsavedFileText(kInventoryFile, z.InventoryFile.problem), 22);
+    // Another copy holds the file: the user chose at the start to go on without saving.
+    // A file that could not be read is kept as it is, and so are the entries typed.
+    if (!z.InventoryFile.inUse) return false;
   } else if (save) {
     DrawBox(z, 21, 25, 23, 54, attr::RedFrame, attr::White);
     ShowText(z, "SAVING INVENTORY DATA: ", 22, 0, attr::Blinking, 1);
-    if (SaveInventory(z.Inventory, kInventoryFile, &z.History) != 0) {
+    if (const int st = SaveInventory(z.Inventory, kInventoryFile, &z.History); st != 0) {
       BeepError(z);
-      AskYesNo(z, "INVNTORY.DAT NOT SAVED - DISK ERROR: OLD FILE KEPT:", 22);
+      AskYesNo(z, SaveFailureText(kInventoryFile, st), 22);
       return false;
     }
     TellHistoryProblem(z, 22);

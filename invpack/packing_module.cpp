@@ -6,6 +6,7 @@
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
 #include "common/text/dos_lines.h"
+#include "common/text/failure_reason.h"
 #include "common/text/text.h"
 #include "common/ui/history_notice.h"
 #include "common/ui/held_files.h"
@@ -40,7 +41,7 @@ void ShowFailure(Zmr2& z, const std::string& text, int row) {
 }
 
 std::string Reason(int status) {
-  return UpperAscii(status::Text(status));
+  return ReasonForBox(FailureReason(status), kBoxReasonWidth);
 }
 
 // --- The file-name screen ---------------------------------------------------------------
@@ -173,8 +174,7 @@ bool Save(Zmr2& z, PackingModule& m) {
     TellHistoryProblem(z, 22);
     return true;
   }
-  ShowFailure(
-      z, term::FileNameToCp437(m.FileName) + " NOT SAVED - " + Reason(st) + ": OLD FILE KEPT:", 22);
+  ShowFailure(z, SaveFailureText(term::FileNameToCp437(m.FileName), st), 22);
   return false;
 }
 

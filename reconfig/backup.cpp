@@ -7,6 +7,7 @@
 #include "common/files/backup_files.h"
 #include "common/files/dir_listing.h"
 #include "common/files/fileops.h"
+#include "common/text/failure_reason.h"
 #include "common/ui/held_files.h"
 
 namespace karv {
@@ -386,11 +387,14 @@ void BackupFileErrorBox(Reconfig& rc) {
   ShowText(rc, "BACKUP FILE ERROR", 7, 0, attr::White);
 }
 
-void CompressFailure(Reconfig& rc) {
+// status: what the file layer said; its reason stands under the probable cause.
+void CompressFailure(Reconfig& rc, int status) {
   BackupFileErrorBox(rc);
   ShowText(rc, "Problem Creating 'Backup' File", 9, 0, attr::Yellow);
   ShowText(rc, "\"" + std::string(kBackupFile) + "\"", 11, 0, attr::White);
   ShowText(rc, "Probable Cause - Not Enough Disk Space", 13, 0, attr::Yellow);
+  ShowText(rc, "Reported Cause - " + ReasonForBox(FailureReason(status), kBoxReasonWidth), 14, 0,
+           attr::White);
   ShowText(rc, "Use The 'BACKUP' Routine In The ReConfigure Program", 15, 0, attr::White);
   ShowText(rc, "To Make 'Insurance Backups' To Disks In Another Drive.  ", 16, 0, attr::White);
   FlushKeyboard(rc);  // keys typed while it worked answer nothing
@@ -452,7 +456,7 @@ void CompressMode(Reconfig& rc) {
   }
   if (st == status::Ok) st = WriteCheckFile(check, sums);
   if (st != status::Ok) {
-    CompressFailure(rc);
+    CompressFailure(rc, st);
     return;
   }
   const long long dataSize = SizeOf(data), backupSize = SizeOf(backup);

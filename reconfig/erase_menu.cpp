@@ -77,7 +77,7 @@ void EraseMenu(Reconfig& rc) {
     ShowText(rc, " Once Erased - Gone Forever ", 18, 0, attr::BlinkingOnRed);
     ShowText(rc, "DELETE " + RecordsName(choice) + " - Are You Sure? (Y/N): ", 20, 0, attr::White,
              1);
-    if (!GetYesNo(rc, "YN")) return;  // N and Esc: no new order
+    if (!GetYesNoOrLeave(rc, "YN")) return;  // N, Esc, F1 and F10: no new order
     ShowText(rc, std::string(40, ' '), 20, 0, attr::White);
     if (choice == "A") {
       rc.Settings[kCustomerOrderEntry] = kKillCustomers;

@@ -8,8 +8,10 @@
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
 #include "common/suite/hand_over.h"
+#include "common/text/failure_reason.h"
 #include "common/text/text.h"
 #include "common/ui/history_notice.h"
+#include "common/ui/held_files.h"
 #include "reconfig/menu_dispatch.h"
 #include "reconfig/reconfig.h"
 #include "reconfig/settings_files.h"
@@ -131,7 +133,7 @@ LaunchResult Launch(Reconfig& rc, const std::string& target, std::string_view mo
     AskYesNoBox(rc, "MISSING FILE - " + target + ":", 15);
     return LaunchResult::Missing;
   }
-  TellFilesInUse(rc);  // the user went on without them: the changes to them go now
+  TellUnsavedFiles(rc);  // the changes to the files the save leaves go now
   DrawBox(rc, 7, 15, 11, 66, attr::RedFrame, attr::White);
   const std::string shown(module.empty() ? target : module);
   ShowText(rc, " SAVING ALL SETTINGS - LOADING \"" + shown + "\"", 9, 0, attr::Blinking);
@@ -139,7 +141,10 @@ LaunchResult Launch(Reconfig& rc, const std::string& target, std::string_view mo
   if (const SaveOutcome saved = SaveSettings(rc); !saved) {
     // Starting the next program now would lose every change: stay here instead.
     BeepError(rc);
-    AskYesNoBox(rc, "ERROR SAVING SETTINGS - " + std::string(saved.file) + ":", 15);
+    AskYesNoBox(rc,
+                "ERROR SAVING SETTINGS - " + std::string(saved.file) + " - " +
+                    ReasonForBox(FailureReason(saved.status), kBoxReasonWidth) + ":",
+                15);
     return LaunchResult::Failed;
   }
   TellHistoryProblem(rc, 15);

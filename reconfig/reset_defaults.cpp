@@ -8,8 +8,9 @@ namespace karv {
 
 void ResetToDefaults(Reconfig& rc) {
   BeepShort(rc);
-  if (!ConfirmYesNoBox(rc,
-                       "Resets EVERYTHING To The Original Default Settings. Continue? (Y/N):", 9))
+  // N, Esc, F1 and F10 leave with nothing changed; other keys are no answer.
+  if (!ConfirmYesNoBoxOrLeave(
+          rc, "Resets EVERYTHING To The Original Default Settings. Continue? (Y/N):", 9))
     return;
   // A missing file is no error. A file left alone (unreadable, or another copy's) stays:
   // the defaults then live in memory only.

@@ -1,7 +1,12 @@
 #include "reconfig/settings_files.h"
 
+#include <filesystem>
+
+#include "common/files/fileops.h"
+#include "common/files/save_problems.h"
 #include "common/files/status.h"
 #include "common/suite/names.h"
+#include "common/text/failure_reason.h"
 #include "common/ui/held_files.h"
 
 namespace karv {
@@ -15,6 +20,26 @@ std::string Lower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
+}
+
+// The box over the main menu when the business folder takes no file: the program still
+// runs, and nothing changed in it can be saved. Closed by any key.
+void ShowFolderNotWritable(Reconfig& rc, int status) {
+  std::string folder = std::filesystem::current_path().string();
+  constexpr size_t kFolderWidth = 60;
+  if (folder.size() > kFolderWidth)
+    folder = "..." + folder.substr(folder.size() - kFolderWidth + 3);
+  BeepError(rc);
+  DrawBox(rc, 12, 8, 18, 73, attr::RedFrame, attr::White);
+  ShowText(rc,
+           "THIS FOLDER CANNOT BE WRITTEN (" +
+               ReasonForBox(FailureReason(status), kBoxReasonWidth) + "):",
+           13, 0, attr::White);
+  ShowText(rc, folder, 14, 0, attr::Yellow);
+  ShowText(rc, "SETTINGS CHANGED HERE WILL NOT BE SAVED", 15, 0, attr::White);
+  ShowText(rc, "Press Any Key To Continue....", 17, 0, attr::White);
+  rc.console().Cursor().visible = false;
+  ReadKey(rc);
 }
 
 }  // namespace
@@ -33,15 +58,23 @@ bool OpenSettingsFiles(Reconfig& rc) {
     ShowFileProblem(rc, name, file->problem, kProblemRow);
     shown = true;
   }
+  if (const int st = TryTemporaryBeside(OnDiskName(kSettingsFile)); st != status::Ok) {
+    ShowFolderNotWritable(rc, st);
+    shown = true;
+    const std::string problem =
+        "CANNOT BE SAVED HERE (" + ReasonForBox(FailureReason(st), kBoxReasonWidth) + ")";
+    for (HeldFile* file : {&rc.SettingsFile, &rc.TaxCodeFile})
+      if (file->writable()) file->problem = problem;
+  }
   return shown;
 }
 
-void TellFilesInUse(Reconfig& rc) {
+void TellUnsavedFiles(Reconfig& rc) {
   for (auto [file, name] :
        {std::pair{&rc.SettingsFile, kSettingsFile}, std::pair{&rc.TaxCodeFile, kTaxCodeFile}}) {
-    if (!file->inUse) continue;
+    if (file->writable()) continue;
     BeepError(rc);
-    ShowFileProblem(rc, name, file->problem, kProblemRow);
+    AskYesNoBox(rc, UnsavedFileText(name, file->problem), kProblemRow);
   }
 }
 
@@ -70,7 +103,7 @@ std::string LeavingReport(const Reconfig& rc, const SaveOutcome& saved, const st
     } else if (!file->writable()) {
       report += " not saved: it " + Lower(file->problem) + ".";
     } else if (saved.file == std::string_view(name)) {
-      report += std::string(" not saved: ") + status::Text(saved.status) + ".";
+      report += std::string(" not saved: ") + std::string(FailureReason(saved.status)) + ".";
     } else {
       report += " not saved.";
     }

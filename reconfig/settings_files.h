@@ -11,13 +11,15 @@
 namespace karv {
 
 // Takes both locks (waiting while another copy holds them, Esc to go on without saving
-// them), loads the settings and says which file is left as it is and why. True when
-// something was shown over the screen.
+// them), loads the settings and says which file is left as it is and why; a folder
+// where no file can be saved is named in a box closed by any key. True when something
+// was shown over the screen.
 bool OpenSettingsFiles(Reconfig& rc);
 
-// Before a launch saves: each file another copy holds is named again, in a box closed
-// with Y, N or Enter, since what was changed in it here is not saved.
-void TellFilesInUse(Reconfig& rc);
+// Before a launch saves: each file that the save leaves as it is (another copy holds it,
+// it could not be read, the folder takes no file) is named again, in a box closed with
+// Y, N or Enter, since what was changed in it here is not saved.
+void TellUnsavedFiles(Reconfig& rc);
 
 // Lets go of both locks, for the next program to take; and takes them again when that
 // program could not be started (a file another copy took meanwhile is then in use).

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/suite/command_line.h"
+#include "common/text/failure_reason.h"
 #include "platform/pdf/pdf_file.h"
 #include "platform/pdf/text_pages.h"
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
   const std::string& in = command.files[0];
   std::string stream;
   if (!ReadAll(in, &stream)) {
-    return Fail(kNoInput, in + ": " + std::strerror(errno));
+    return Fail(kNoInput, in + ": " + karv::FailureReasonOfErrno(errno));
   }
   const auto pages = karv::pdf::ReadPrinterStream(stream);
   if (command.text) {

@@ -11,6 +11,7 @@
 
 #include "common/files/system_calls.h"
 #include "common/files/whole_file.h"
+#include "common/text/failure_reason.h"
 #include "common/text/text.h"
 
 namespace karv {
@@ -53,22 +54,9 @@ int FromErrno(int err, const char* path) {
 }
 
 const char* Text(int st) {
-  switch (st) {
-    case Ok: return "no error";
-    case NotFound: return "file not found";
-    case PathNotFound: return "path not found";
-    case TooManyOpen: return "too many open files";
-    case AccessDenied: return "access denied";
-    case InvalidDrive: return "invalid drive";
-    case NotSameDevice: return "not the same device";
-    case NoMoreFiles: return "no more files";
-    case WriteProtected: return "write-protected";
-    case DriveNotReady: return "drive not ready";
-    case GeneralFailure: return "general failure";
-    case Failed: return "short write or damaged data";
-    case TooLarge: return "file too large for this disk";
-    default: return "disk error";
-  }
+  // The words of the shared table; -1 alone is more than a full disk here, since the
+  // codec gives it for a damaged stream too.
+  return st == Failed ? "short write or damaged data" : FailureReason(st).data();
 }
 
 }  // namespace status

@@ -25,7 +25,8 @@ constexpr int TooLarge = -2;  // more than one file may hold there (FAT: under 4
 // directory is missing and 2 otherwise.
 int FromErrno(int err, const char* path = nullptr);
 
-// A short description for messages ("file not found").
+// A short description for messages ("file not found"), in the words of the shared
+// table of failure reasons (common/text/failure_reason.h).
 const char* Text(int status);
 
 }  // namespace karv::status

@@ -9,6 +9,7 @@
 
 #include "common/files/status.h"
 #include "common/files/system_calls.h"
+#include "common/text/failure_reason.h"
 #include "common/text/text.h"
 
 namespace karv {
@@ -112,7 +113,7 @@ std::string ReadProblem(const FileRead& read) {
     case ReadOutcome::TooLarge: return "IS TOO LARGE";
     case ReadOutcome::Failed: break;
   }
-  return "CANNOT BE READ (" + UpperAscii(status::Text(read.status)) + ")";
+  return "CANNOT BE READ (" + UpperAscii(FailureReason(read.status)) + ")";
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {

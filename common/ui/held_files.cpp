@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "common/files/save_problems.h"
+#include "common/text/failure_reason.h"
 #include "common/text/text.h"
 
 namespace karv {
@@ -14,9 +16,9 @@ constexpr int kWaitTicks = 9;  // half a second between two tries
 constexpr std::string_view kInUseBy = "IN USE BY ";
 
 std::string InUse(const FileLock& lock) {
-  std::string who = lock.Holder().empty() ? "ANOTHER PROGRAM" : lock.Holder();
+  std::string who = lock.Holder();
   if (who.size() > kHolderWidth) who.resize(kHolderWidth);
-  return std::string(kInUseBy) + UpperAscii(who);
+  return UpperAscii(InUseReason(who));
 }
 
 void DrawWaitBox(UiContext& ui, std::string_view name, const std::string& inUse) {
@@ -54,6 +56,16 @@ std::string FileProblemText(std::string_view name, std::string_view problem) {
   const bool inUse = problem.starts_with(kInUseBy);
   return std::string(name) + " " + std::string(problem) +
          (inUse ? " - NOT SAVED:" : " - NOT CHANGED:");
+}
+
+std::string UnsavedFileText(std::string_view name, std::string_view problem) {
+  return std::string(name) + " " + std::string(problem) + " - NOT SAVED:";
+}
+
+std::string SaveFailureText(std::string_view name, int status) {
+  const std::string reason = SaveFailureReason(status, std::filesystem::path(name));
+  return std::string(name) + " NOT SAVED - " + ReasonForBox(reason, kBoxReasonWidth) +
+         ": OLD FILE KEPT:";
 }
 
 void ShowFileProblem(UiContext& ui, std::string_view name, std::string_view problem, int row) {

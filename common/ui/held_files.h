@@ -24,5 +24,14 @@ bool TakeOrWait(UiContext& ui, HeldFile& file, const std::filesystem::path& name
 void ShowFileProblem(UiContext& ui, std::string_view name, std::string_view problem, int row);
 // The text of that box.
 std::string FileProblemText(std::string_view name, std::string_view problem);
+// At a save that leaves the file as it is, the box says so whatever the problem:
+// "ZMR.CNF CANNOT BE READ (ACCESS DENIED) - NOT SAVED:".
+std::string UnsavedFileText(std::string_view name, std::string_view problem);
+
+// A save's failure, for a box: "INVNTORY.DAT NOT SAVED - DISK FULL: OLD FILE KEPT:"
+// (status: the file layer's status number; the reason cut to fit the box).
+std::string SaveFailureText(std::string_view name, int status);
+// The longest reason a box shows.
+constexpr size_t kBoxReasonWidth = 30;
 
 }  // namespace karv

@@ -133,6 +133,11 @@ int AskYesNoBox(UiContext& ui, std::string_view question, int row, int col = 0);
 bool GetYesNo(UiContext& ui, std::string_view allowed);
 // The box of AskYesNoBox answered through GetYesNo (Enter counts as Y).
 bool ConfirmYesNoBox(UiContext& ui, std::string_view question, int row, int col = 0);
+// As GetYesNo, for a question that F1 and F10 may leave as everywhere else (a no keeps
+// everything as it was): they end it as no, with LastKey -59 or -68, so that the screen
+// goes back or the program ends as the key says. Every other exit key still beeps.
+bool GetYesNoOrLeave(UiContext& ui, std::string_view allowed);
+bool ConfirmYesNoBoxOrLeave(UiContext& ui, std::string_view question, int row, int col = 0);
 
 // --- Single-line field input ---------------------------------------------------------
 

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/text/failure_reason.h"
+
 namespace karv::pdf {
 
 namespace fs = std::filesystem;
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool Fail(std::string* error, const std::string& what, int err) {
-  *error = what + ": " + std::strerror(err);
+  *error = what + ": " + FailureReasonOfErrno(err);
   return false;
 }
 
@@ -118,7 +120,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* e
   mode_t mode = NewFileMode();
   if (stat(target.c_str(), &old) == 0) {
     if (!S_ISREG(old.st_mode)) {
-      *error = path + ": not a regular file, left as it is";
+      *error = path + ": " + std::string(kNotRegularReason) + ", left as it is";
       return false;
     }
     mode = old.st_mode & 07777;

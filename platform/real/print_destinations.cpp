@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/text/failure_reason.h"
 #include "platform/pdf/pdf_file.h"
 #include "platform/real/command_words.h"
 
@@ -29,7 +30,7 @@ using printer_status::kBroken;
 using printer_status::kReady;
 
 std::string Reason(const std::string& what, int err) {
-  return what + ": " + std::strerror(err);
+  return what + ": " + FailureReasonOfErrno(err);
 }
 
 std::string Absolute(const std::string& path) {
@@ -130,11 +131,66 @@ class OpenedDestination : public PrintDestination {
   int closeError_ = 0;
 };
 
+// A file: each job is appended. A job that fails takes its bytes back off the end of
+// a regular file, so that the file is as it was before it (and a full disk has its
+// room again); only while the file is still the one written and its length is exactly
+// what this job left, so that nothing another writer added meanwhile is cut.
 class FileDestination final : public OpenedDestination {
  public:
   explicit FileDestination(const std::string& path)
       : OpenedDestination(Absolute(path), O_APPEND | O_CREAT) {}
   uint8_t IdleStatus() override { return CanAppend(path_) ? kReady : kBroken; }
+
+  bool Open(std::string& error) override {
+    written_ = 0;
+    cutBack_ = regular_ = false;
+    if (!OpenedDestination::Open(error)) return false;
+    struct stat st {};
+    regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    oldLength_ = st.st_size;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    return true;
+  }
+  long Take(std::string_view bytes, std::string& error) override {
+    const long n = OpenedDestination::Take(bytes, error);
+    if (n > 0) written_ += static_cast<size_t>(n);
+    if (n < 0 && fd_ >= 0) error += CutBack(fd_);
+    return n;
+  }
+  bool Finished(bool& ok, std::string& error) override {
+    const bool failed = closeError_ != 0;
+    OpenedDestination::Finished(ok, error);
+    if (failed && !cutBack_) {
+      // The file is closed: it is opened again, and cut only if it is the same file.
+      const int fd = open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        error += CutBack(fd);
+        close(fd);
+      }
+    }
+    return true;
+  }
+  size_t NotDelivered() override { return cutBack_ ? written_ : 0; }
+
+ private:
+  // What the failure message adds: that the file is as it was, or nothing.
+  std::string CutBack(int fd) {
+    struct stat st {};
+    if (!regular_ || written_ == 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_dev != dev_ || st.st_ino != ino_ ||
+        st.st_size != oldLength_ + static_cast<off_t>(written_))
+      return "";
+    if (ftruncate(fd, oldLength_) != 0) return "";
+    cutBack_ = true;
+    return "; the file is as it was before this job";
+  }
+
+  size_t written_ = 0;
+  off_t oldLength_ = 0;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  bool regular_ = false, cutBack_ = false;
 };
 
 class DeviceDestination final : public OpenedDestination {
@@ -170,10 +226,18 @@ class SigpipeIgnored {
 
 // Starts argv with its standard input reading from a pipe whose writing end comes
 // back in *fd (non-blocking); its output goes to /dev/null so that it cannot write over
-// the screen. Returns 0 or the error number of the failed start.
-int SpawnReader(const std::vector<std::string>& args, pid_t* pid, int* fd) {
-  int fds[2];
+// the screen, and its error output to a second pipe whose reading end comes back in
+// *errFd (non-blocking), for its message when the job fails. Returns 0 or the error
+// number of the failed start.
+int SpawnReader(const std::vector<std::string>& args, pid_t* pid, int* fd, int* errFd) {
+  int fds[2], errs[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return errno;
+  if (pipe2(errs, O_CLOEXEC) != 0) {
+    const int err = errno;
+    close(fds[0]);
+    close(fds[1]);
+    return err;
+  }
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -182,7 +246,7 @@ int SpawnReader(const std::vector<std::string>& args, pid_t* pid, int* fd) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errs[1], 2);
 
   // The child starts with default signal handling and nothing blocked, whatever this
   // program ignores or blocks while it runs.
@@ -202,13 +266,72 @@ int SpawnReader(const std::vector<std::string>& args, pid_t* pid, int* fd) {
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[0]);
+  close(errs[1]);
   if (rc != 0) {
     close(fds[1]);
+    close(errs[0]);
     return rc;
   }
+  // Only this program's ends wait for nothing: the command writes as it always does.
   fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  fcntl(errs[0], F_SETFL, fcntl(errs[0], F_GETFL) | O_NONBLOCK);
   *fd = fds[1];
+  *errFd = errs[0];
   return 0;
+}
+
+// The end of a command's error output, kept while it runs: enough for its last line.
+class ErrorTail {
+ public:
+  static constexpr size_t kKept = 4096;
+  static constexpr size_t kShown = 140;  // two lines of the failure box
+
+  // Reads what is there now, without waiting.
+  void Drain(int fd) {
+    if (fd < 0) return;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      text_.append(buffer, static_cast<size_t>(n));
+      if (text_.size() > kKept) text_.erase(0, text_.size() - kKept);
+    }
+  }
+  // The last line that is not blank, in plain characters (control and non-ASCII bytes
+  // as blanks and '?'), cut to what the box shows; empty when there is none.
+  std::string LastLine() const {
+    size_t end = text_.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) return "";
+    const size_t start = text_.find_last_of("\r\n", end);
+    std::string line = text_.substr(start == std::string::npos ? 0 : start + 1,
+                                    end + 1 - (start == std::string::npos ? 0 : start + 1));
+    for (char& c : line) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 32 || u == 127) c = ' ';
+      if (u >= 128) c = '?';
+    }
+    const size_t first = line.find_first_not_of(' ');
+    line.erase(0, first == std::string::npos ? line.size() : first);
+    if (line.size() > kShown) line.resize(kShown);
+    return line;
+  }
+  void Clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+// Bytes written to a pipe that its reader has not read yet.
+size_t UnreadInPipe(int fd) {
+  int n = 0;
+  return fd >= 0 && ioctl(fd, FIONREAD, &n) == 0 && n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+// Whether the reading end of the pipe is closed (the reader has gone).
+bool ReaderGone(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLERR);
 }
 
 std::string HowItEnded(const std::string& program, int status) {
@@ -219,6 +342,9 @@ std::string HowItEnded(const std::string& program, int status) {
   return program + " ended abnormally";
 }
 
+// A print command: each job is one run of it, the job on its standard input. The bytes
+// counted as sent are those it has read: the job's input is closed only once the pipe
+// is empty (or its reader gone), and what is left in the pipe then is not counted.
 class CommandDestination final : public PrintDestination {
  public:
   explicit CommandDestination(const std::string& line) {
@@ -231,6 +357,7 @@ class CommandDestination final : public PrintDestination {
   ~CommandDestination() override {
     // A job left running when the program ends goes on printing on its own.
     if (fd_ >= 0) close(fd_);
+    if (errFd_ >= 0) close(errFd_);
   }
 
   uint8_t IdleStatus() override {
@@ -241,12 +368,16 @@ class CommandDestination final : public PrintDestination {
       error = setupError_;
       return false;
     }
-    const int err = SpawnReader(argv_, &pid_, &fd_);
+    errors_.Clear();
+    unreadAtClose_ = 0;
+    reaped_ = false;
+    const int err = SpawnReader(argv_, &pid_, &fd_, &errFd_);
     if (err != 0) error = Reason("cannot start " + argv_[0], err);
     return err == 0;
   }
   long Take(std::string_view bytes, std::string& error) override {
     SigpipeIgnored guard;
+    errors_.Drain(errFd_);
     const long n = WriteSome(fd_, bytes);
     if (n < 0) {
       error = errno == EPIPE ? argv_[0] + " stopped reading before the end of the job"
@@ -255,26 +386,42 @@ class CommandDestination final : public PrintDestination {
     return n;
   }
   int WaitFd() const override { return fd_; }
+  bool Drained() override {
+    errors_.Drain(errFd_);
+    // A command that ended has read all it will, even where a program it left behind
+    // still holds the pipe.
+    return fd_ < 0 || UnreadInPipe(fd_) == 0 || ReaderGone(fd_) || Reaped();
+  }
+  size_t NotDelivered() override { return fd_ >= 0 ? UnreadInPipe(fd_) : unreadAtClose_; }
   void CloseInput() override {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) {
+      unreadAtClose_ = UnreadInPipe(fd_);
+      close(fd_);
+    }
     fd_ = -1;
   }
   bool Finished(bool& ok, std::string& error) override {
-    if (pid_ <= 0) return ok = true;
-    int status = 0;
-    pid_t r;
-    do {
-      r = waitpid(pid_, &status, WNOHANG);
-    } while (r < 0 && errno == EINTR);
-    if (r == 0) return false;
-    pid_ = -1;
-    ok = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!ok)
-      error = r > 0 ? HowItEnded(argv_[0], status) : Reason("waiting for " + argv_[0], errno);
+    if (pid_ <= 0 && !reaped_) return ok = true;
+    errors_.Drain(errFd_);
+    if (!Reaped()) return false;
+    reaped_ = false;
+    errors_.Drain(errFd_);
+    CloseErrors();
+    const int status = status_;
+    ok = waitError_ == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ok) {
+      error = waitError_ == 0 ? HowItEnded(argv_[0], status)
+                              : Reason("waiting for " + argv_[0], waitError_);
+      // The command's own words say most; how it ended follows them.
+      if (const std::string said = errors_.LastLine(); !said.empty())
+        error = said + " (" + error + ")";
+    }
     return true;
   }
   void Abandon() override {
     CloseInput();
+    CloseErrors();
+    reaped_ = false;
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     // A program that does not end on SIGTERM within a second is killed.
@@ -287,10 +434,33 @@ class CommandDestination final : public PrintDestination {
   }
 
  private:
+  void CloseErrors() {
+    if (errFd_ >= 0) close(errFd_);
+    errFd_ = -1;
+  }
+  // Whether the command has ended; its status is kept for Finished.
+  bool Reaped() {
+    if (reaped_) return true;
+    if (pid_ <= 0) return false;
+    pid_t r;
+    do {
+      r = waitpid(pid_, &status_, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return false;
+    waitError_ = r < 0 ? errno : 0;
+    pid_ = -1;
+    reaped_ = true;
+    return true;
+  }
+
   std::vector<std::string> argv_;
   std::string setupError_;
-  int fd_ = -1;
+  int fd_ = -1, errFd_ = -1;
   pid_t pid_ = -1;
+  bool reaped_ = false;  // it ended and Finished has not told it yet
+  int status_ = 0, waitError_ = 0;
+  size_t unreadAtClose_ = 0;
+  ErrorTail errors_;
 };
 
 // A PDF: the job's bytes are kept and drawn into the PDF when the job ends. PATH is a

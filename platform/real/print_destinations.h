@@ -1,7 +1,8 @@
 // Where a printer port's jobs go: a file (appended to), a printer device, the
-// standard input of a print command, or a PDF drawn from each job. Each kind is one class in print_destinations.cpp
-// and one row of its table of setting prefixes.
+// standard input of a print command, or a PDF drawn from each job. Each kind is one class in
+// print_destinations.cpp and one row of its table of setting prefixes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,14 @@ class PrintDestination {
   virtual bool Finished(bool& ok, std::string& error) = 0;
   // Ends the job at once: a print command still running is stopped.
   virtual void Abandon() = 0;
+  // Whether every byte taken has reached the printer (a pipe to a command may still hold
+  // some): the job's input is closed only then, so that the figure of bytes sent is
+  // exact. A destination whose reader has gone counts as drained.
+  virtual bool Drained() { return true; }
+  // Of the bytes Take took, how many never reached the printer: those still waiting in
+  // a pipe, or those cut off a file again after a failed job. Asked before CloseInput
+  // and Abandon.
+  virtual size_t NotDelivered() { return 0; }
 };
 
 // "file:PATH", "device:PATH", "command:PROGRAM ARGS..." (the words split as a shell

@@ -3,6 +3,7 @@
 // command never holds the program: what it has not taken yet waits here.
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -49,7 +50,8 @@ class Port {
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
       Pump();
-      if (!inputClosed_ && (failed_ || Unsent() == 0)) {
+      // The input closes once the destination holds nothing it has not passed on.
+      if (!inputClosed_ && (failed_ || (Unsent() == 0 && dest_->Drained()))) {
         dest_->CloseInput();
         inputClosed_ = true;
       }
@@ -132,6 +134,8 @@ class Port {
   }
 
   PrintJobState End() {
+    // Bytes left in a pipe, or taken off a file again, never reached the printer.
+    state_.sent -= std::min(state_.sent, dest_->NotDelivered());
     inJob_ = false;
     pending_.clear();
     taken_ = 0;

@@ -3,7 +3,7 @@
 # in tmux. A command that takes 4 s: Esc, Esc and "e" typed meanwhile answer nothing
 # (the first Esc asks whether to stop, the second says no, "e" is dropped), the menu
 # stays and the inventory file is untouched. A command that never ends: Esc, then Y,
-# stops it and the screen says how much was sent.
+# stops it and the screen says how much the command read.
 set -euo pipefail
 
 source "$(dirname "$0")/lib.sh"
@@ -54,8 +54,9 @@ keys Escape
 wait_for "STOP PRINTING? (Y/N):"
 keys y
 wait_for "PRINTER LPT1: PRINTING STOPPED"
-# Every byte of the list went into the command's pipe; it never read them.
-screen | grep -qE ' ([0-9]+) OF \1 BYTES WERE SENT' || fail "the sent bytes are not told"
+# Every byte of the list went into the command's pipe, but it never read them: none
+# counts as sent.
+screen | grep -qE ' 0 OF [1-9][0-9]* BYTES WERE SENT' || fail "the sent bytes are not told"
 pgrep -a -x sleep | grep -q " 987$" && fail "the print command is still running"
 keys Space
 wait_gone "PRINTING STOPPED"

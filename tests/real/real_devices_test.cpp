@@ -111,7 +111,7 @@ TEST(RealPrinters, DestinationsThatCannotBeOpenedFailTheJobWithTheReason) {
   auto printers = MakePrinters();
   const std::string reasons[] = {
       "cannot open " + (dir.path() / "missing/out.prn").string() + ": No such file or directory",
-      "cannot open " + (dir.path() / "adir").string() + ": Is a directory",
+      "cannot open " + (dir.path() / "adir").string() + ": not a regular file",
       "cannot open " + device + ": No such file or directory",
   };
   for (int port : {1, 2, 3}) {

@@ -2,8 +2,9 @@
 // USB disk): the safe order where it fits, and where it does not, the question whether
 // the old backup may be replaced in place. The disks are small in-memory file systems,
 // which need the right to mount; without it these tests are skipped.
+#include "tests/support/small_disk.h"
+
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <filesystem>
 #include <random>
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
+using test::SmallDisk;
 using test::WriteFileBytes;
 
 std::string Noise(size_t size, unsigned seed) {
@@ -28,24 +30,6 @@ std::string Noise(size_t size, unsigned seed) {
   for (char& c : s) c = static_cast<char>(rng());
   return s;
 }
-
-// A file system of the size at the folder, for the life of the object.
-class SmallDisk {
- public:
-  SmallDisk(const fs::path& at, const char* size) : at_(at) {
-    fs::create_directories(at);
-    const std::string options = std::string("size=") + size;
-    mounted_ = ::mount("karv-test", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  fs::path at_;
-  bool mounted_ = false;
-};
 
 bool OnScreen(const FakeMachine& fm, const std::string& text) {
   return fm.console.Dump().find(text) != std::string::npos;

@@ -3,6 +3,7 @@
 // Y); N and Esc say no; any other key beeps and the question stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,6 +36,7 @@ struct Question {
   const char* afterNo;   // after N (Esc leaves at once or does the same)
   std::function<void(Reconfig&)> screen;
   std::function<bool(Reconfig&)> done;  // the data was replaced, deleted or erased
+  bool functionKeysLeave = false;       // F1 and F10 leave it as no, nothing changed
 };
 
 bool DataFileRestored() {
@@ -43,9 +45,9 @@ bool DataFileRestored() {
 
 const Question kQuestions[] = {
     {"reset", "Resets EVERYTHING To The Original Default Settings. Continue? (Y/N):", true, "", "y",
-     "", ResetToDefaults, [](Reconfig&) { return !fs::exists("ZMR.CNF"); }},
+     "", ResetToDefaults, [](Reconfig&) { return !fs::exists("ZMR.CNF"); }, true},
     {"erase", "DELETE CUSTOMER FILE - Are You Sure? (Y/N): ", false, "CC", "Q", "", EraseMenu,
-     [](Reconfig& rc) { return rc.Settings[68] == "KILL CUSTOMERS"; }},
+     [](Reconfig& rc) { return rc.Settings[68] == "KILL CUSTOMERS"; }, true},
     {"local restore", "CONTINUE? (Y/N): ", true, "A", "{Wait}{Enter}", "", BackupMenu,
      [](Reconfig&) { return DataFileRestored(); }},
     {"insurance backup", "Ready To Make Backup Copy? (Y/N):", false, "BA", "{Wait}{Enter}{Esc}",
@@ -116,15 +118,66 @@ TEST_F(DataQuestions, OnlyTheirAnswersEndThem) {
       ASSERT_TRUE(Run(q, std::string("{Enter}") + q.afterYes));
       EXPECT_TRUE(q.done(*rc_)) << "Enter";
     }
-    std::vector<std::string> noAnswers = {"{Down}", "{PgDn}", "{F5}", "{F1}",
-                                          "{F10}",  "{Up}",   "x",    "{Tab}"};
+    std::vector<std::string> noAnswers = {"{Down}", "{PgDn}", "{F5}", "{Up}", "x", "{Tab}"};
     if (!q.enterIsYes) noAnswers.push_back("{Enter}");
+    if (!q.functionKeysLeave) noAnswers.insert(noAnswers.end(), {"{F1}", "{F10}"});
     for (const std::string& key : noAnswers) {
       ASSERT_FALSE(Run(q, key)) << key;
       EXPECT_TRUE(Shows(q.text)) << key;
       EXPECT_FALSE(q.done(*rc_)) << key;
       ASSERT_FALSE(fm_->speaker.tones.empty());
       EXPECT_EQ(fm_->speaker.tones.back(), std::make_pair(100, 1)) << key;
+    }
+  }
+}
+
+// Reset and erase ask before anything changes: F1 and F10 leave them as everywhere else
+// (back to the menu, or out of the screen before the program ends), with no change.
+TEST_F(DataQuestions, F1AndF10LeaveTheQuestionsThatChangeNothingYet) {
+  enum class Ends { Yes, No, Asks };  // a yes, a no that leaves, still asking after a beep
+  struct Case {
+    const char* question;
+    const char* key;
+    Ends ends;
+    int lastKey;  // after a no that leaves
+  } cases[] = {
+      {"reset", "y", Ends::Yes, 0},
+      {"reset", "{Enter}", Ends::Yes, 0},
+      {"reset", "n", Ends::No, 0},
+      {"reset", "{Esc}", Ends::No, lastkey::Esc},
+      {"reset", "{F1}", Ends::No, lastkey::F1},
+      {"reset", "{F10}", Ends::No, lastkey::F10},
+      {"reset", "x", Ends::Asks, 0},
+      {"reset", "{PgDn}", Ends::Asks, 0},
+      {"erase", "Y", Ends::Yes, 0},
+      {"erase", "{Enter}", Ends::Asks, 0},
+      {"erase", "N", Ends::No, 0},
+      {"erase", "{Esc}", Ends::No, lastkey::Esc},
+      {"erase", "{F1}", Ends::No, lastkey::F1},
+      {"erase", "{F10}", Ends::No, lastkey::F10},
+      {"erase", "x", Ends::Asks, 0},
+      {"erase", "{Up}", Ends::Asks, 0},
+  };
+  for (const Case& c : cases) {
+    const Question& q =
+        *std::find_if(std::begin(kQuestions), std::end(kQuestions),
+                      [&](const Question& e) { return e.name == std::string(c.question); });
+    SCOPED_TRACE(std::string(c.question) + " " + c.key);
+    const std::string after = c.ends == Ends::Yes  ? q.afterYes
+                              : c.ends == Ends::No ? q.afterNo
+                                                   : "";
+    const bool ended = Run(q, c.key + after);
+    EXPECT_EQ(ended, c.ends != Ends::Asks) << fm_->console.Dump();
+    EXPECT_EQ(q.done(*rc_), c.ends == Ends::Yes);
+    if (c.ends == Ends::No) {
+      EXPECT_EQ(rc_->LastKey, c.lastKey);
+      EXPECT_EQ(ReadFileBytes("ZMR.CNF"), "KARV++ 2.0\r\n");
+      EXPECT_EQ(rc_->Settings[68], "CUSTOMER FILE");
+    }
+    if (c.ends == Ends::Asks) {
+      EXPECT_TRUE(Shows(q.text));
+      ASSERT_FALSE(fm_->speaker.tones.empty());
+      EXPECT_EQ(fm_->speaker.tones.back(), std::make_pair(100, 1));
     }
   }
 }

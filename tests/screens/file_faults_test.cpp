@@ -109,11 +109,11 @@ TEST(FileFaults, TheOtherSettingsFileIsStillSaved) {
   LayOutFolder();
   test::ScopedFaults faults(test::FailOn(sys::Call::Read, "ZMR.CNF", EIO));
   FakeMachine fm;
-  fm.console.Type("y{F10}");
+  fm.console.Type("y{F10}y");
   RunReconfig(fm.machine);
   EXPECT_EQ(fm.launcher.started, std::vector<std::string>{"ZMR.EXE"});
   WriteFileBytes("MORETAX.DAT", std::string(106, 'T'));  // one record: a save writes 96
-  fm.console.Type("y{F10}");
+  fm.console.Type("y{F10}y");
   RunReconfig(fm.machine);
   EXPECT_EQ(ReadFileBytes("MORETAX.DAT").size(), 10176u);
 }
@@ -143,7 +143,8 @@ TEST(FileFaults, OddSettingsFilesAreNamedAndLeftAlone) {
     fm.console.Type("");
     EXPECT_THROW(RunReconfig(fm.machine), KeysExhausted);
     EXPECT_TRUE(OnScreen(fm, c.message)) << c.what << "\n" << fm.console.Dump();
-    fm.console.Type("y{F10}");
+    // The launch names the file again before it goes on without it.
+    fm.console.Type("y{F10}y");
     RunReconfig(fm.machine);
     EXPECT_EQ(fm.launcher.started, std::vector<std::string>{"ZMR.EXE"}) << c.what;
     struct stat after {};

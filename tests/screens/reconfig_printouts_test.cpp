@@ -339,6 +339,13 @@ TEST_F(FailingDestinations, CommandThatExitsOne) {
   Run("command:sh -c 'cat >/dev/null; exit 1'", PrintTaxTable, "sh exited with status 1");
 }
 
+// A queue that refuses the job: what the print command said is in the box.
+TEST_F(FailingDestinations, CommandThatSaysWhy) {
+  Run("command:sh -c \"cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; "
+      "exit 1\"",
+      PrintTaxTable, "lp: The printer or class does not exist. (sh exited with status 1)");
+}
+
 TEST_F(FailingDestinations, FileInAMissingFolder) {
   // The tax table would ask whether the printer is ready; the settings list does not.
   // The reason is broken over two lines of the box; both parts are there.

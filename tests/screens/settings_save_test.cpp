@@ -50,18 +50,23 @@ TEST_F(SettingsSave, AFailureBeforeTheRenamesLeavesBothOldFilesAndNamesTheFile) 
     const char* file;
     sys::Call call;
     int err;
+    const char* reason;
   } cases[] = {
-      {"MORETAX.DAT", sys::Call::Write, ENOSPC},
-      {"ZMR.CNF", sys::Call::Write, ENOSPC},
-      {"ZMR.CNF", sys::Call::Sync, EIO},
-      {"MORETAX.DAT", sys::Call::Chmod, EIO},
+      {"MORETAX.DAT", sys::Call::Write, ENOSPC, "DISK FULL"},
+      {"ZMR.CNF", sys::Call::Write, ENOSPC, "DISK FULL"},
+      {"ZMR.CNF", sys::Call::Write, EFBIG, "FILE TOO LARGE FOR THIS DISK"},
+      {"ZMR.CNF", sys::Call::Write, EACCES, "ACCESS DENIED"},
+      {"MORETAX.DAT", sys::Call::Write, EROFS, "READ-ONLY FILE SYSTEM"},
+      {"ZMR.CNF", sys::Call::Sync, EIO, "GENERAL FAILURE"},
+      {"MORETAX.DAT", sys::Call::Chmod, EIO, "GENERAL FAILURE"},
   };
   for (const Case& c : cases) {
     FakeMachine m;
     test::ScopedFaults faults(test::FailOn(c.call, c.file, c.err));
     m.console.Type("{F10}");
     EXPECT_THROW(RunReconfig(m.machine), KeysExhausted);
-    const std::string box = "ERROR SAVING SETTINGS - " + std::string(c.file) + ":";
+    const std::string box =
+        "ERROR SAVING SETTINGS - " + std::string(c.file) + " - " + c.reason + ":";
     EXPECT_NE(m.console.Dump().find(box), std::string::npos) << c.file << "\n" << m.console.Dump();
     EXPECT_TRUE(Unchanged()) << c.file;
     EXPECT_TRUE(m.launcher.started.empty());
@@ -150,7 +155,8 @@ TEST_F(SettingsSave, F10AgainLeavesWhenNothingCanBeSavedAndSaysSo) {
   fm.console.Type("{F10}y{F10}y");
   EXPECT_EQ(RunReconfig(fm.machine, &leaving), 1);
   EXPECT_TRUE(fm.launcher.started.empty());
-  EXPECT_NE(leaving.find("ZMR.CNF not saved: write-protected."), std::string::npos) << leaving;
+  EXPECT_NE(leaving.find("ZMR.CNF not saved: read-only file system."), std::string::npos)
+      << leaving;
   EXPECT_TRUE(OnScreen("(Press 'F-10' Again To Save What Can Be Saved & Exit This Program)"));
   EXPECT_EQ(ReadFileBytes("ZMR.CNF"), kOldCnf);
 }

@@ -360,7 +360,7 @@ TEST_F(Zmr2PackingMenu, AFailedSaveKeepsTheOldFileAndTheEdits) {
   const std::string keys = Open("SAFE") + "e{Enter}{Home}{CtrlEnd}NEW{Esc}qy";
   WriteList("SAFE.PKL", {PackLine("OLD")});
   ASSERT_FALSE(Run(keys));
-  EXPECT_TRUE(Shows(22, "SAFE.PKL NOT SAVED - ACCESS DENIED: OLD FILE KEPT:"));
+  EXPECT_TRUE(Shows(22, "SAFE.PKL NOT SAVED - NOT A REGULAR FILE: OLD FILE KEPT:"));
   EXPECT_EQ(speaker.tones[2], std::make_pair(75, 4));
   EXPECT_TRUE(fs::is_directory("SAFE.PKL"));
   // Closing the message leads back to the menu, not on to the main program.

@@ -28,6 +28,8 @@
 #include "common/files/fileops.h"
 #include "common/files/history.h"
 #include "common/suite/command_line.h"
+#include "common/files/save_problems.h"
+#include "common/text/failure_reason.h"
 #include "invpack/inventory_file.h"
 #include "invpack/packing_file.h"
 #include "platform/real/real_devices.h"
@@ -56,7 +58,15 @@ int Usage() {
   return kUsageExit;
 }
 
+// A name that stands for a folder, a device or a FIFO: status 5, said as what it is.
+constexpr int kNotRegular = 1005;
+
+std::string Why(int st) {
+  return std::string(st == kNotRegular ? karv::kNotRegularReason : karv::FailureReason(st));
+}
+
 int ExitFor(int st) {
+  if (st == kNotRegular) return status::AccessDenied;
   return st > 0 && st < 64 ? st : 1;
 }
 
@@ -74,7 +84,7 @@ int ReadInput(const std::string& name, size_t limit, std::string& bytes) {
   struct stat st {};
   if (!stdinput && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);
-    return status::AccessDenied;
+    return kNotRegular;
   }
   bytes.clear();
   char buffer[65536];
@@ -104,8 +114,7 @@ int Export(const std::string& file, const std::string& out) {
   std::string bytes;
   // What lies past the records is only told of: a little more than they hold is read.
   const size_t records = packingList ? karv::kPackingBytes : karv::kInventoryBytes;
-  if (int st = ReadInput(file, records, bytes); st != status::Ok)
-    return Fail(file, status::Text(st), st);
+  if (int st = ReadInput(file, records, bytes); st != status::Ok) return Fail(file, Why(st), st);
   std::vector<std::string> notes;
   const std::string text =
       packingList ? csv::PackingListToCsv(bytes, notes) : csv::InventoryToCsv(bytes, notes);
@@ -117,14 +126,13 @@ int Export(const std::string& file, const std::string& out) {
                : Fail("standard output", "short write", 1);
   }
   if (int st = karv::ReplaceFileBytes(out, text); st != status::Ok)
-    return Fail(out, status::Text(st), st);
+    return Fail(out, karv::SaveFailureReason(st, out), st);
   return 0;
 }
 
 int Import(const std::string& in, const std::string& file) {
   std::string text;
-  if (int st = ReadInput(in, kMaxCsvBytes, text); st != status::Ok)
-    return Fail(in, status::Text(st), st);
+  if (int st = ReadInput(in, kMaxCsvBytes, text); st != status::Ok) return Fail(in, Why(st), st);
   if (text.size() > kMaxCsvBytes) return Fail(in, "larger than 4 MiB: no such CSV", 1);
   const csv::Import result =
       IsPackingListName(file) ? csv::PackingListFromCsv(text) : csv::InventoryFromCsv(text);
@@ -140,8 +148,7 @@ int Import(const std::string& in, const std::string& file) {
   // its save would put back what it read over the import.
   karv::FileLock lock;
   if (lock.Take(file, "KARVCSV") == karv::FileLock::Result::Held) {
-    const std::string holder = lock.Holder().empty() ? "another program" : lock.Holder();
-    return Fail(file, "in use by " + holder + ": not written", 1);
+    return Fail(file, karv::InUseReason(lock.Holder()) + ": not written", 1);
   }
   // What the import replaces is kept as a version, as a save by the programs keeps it.
   const std::unique_ptr<karv::Clock> clock = karv::MakeClock();
@@ -150,7 +157,7 @@ int Import(const std::string& in, const std::string& file) {
   if (int st = karv::ReplaceFileBytes(file, result.bytes,
                                       history.Options(fs::path(file).filename().string()));
       st != status::Ok)
-    return Fail(file, status::Text(st), st);
+    return Fail(file, karv::SaveFailureReason(st, file), st);
   if (const std::string problem = history.TakeProblem(); !problem.empty())
     std::fprintf(stderr, "karvcsv: %s\n", problem.c_str());
   return 0;
