@@ -49,17 +49,22 @@ TEST(CsvFormat, ReadsWhatASpreadsheetWrites) {
 
 TEST(CsvFormat, TextThatIsNoCsvIsRefusedWithItsRow) {
   struct Case {
-    const char* text;
+    std::string text;
     int row;
     const char* reason;
   };
+  const std::string huge(kMaxFieldBytes + 1, 'x');
   const Case cases[] = {
       {"a,b\r\n\"open,b\r\nmore", 2, "not closed"},
       {"a,b\r\nc,\"quoted\"tail\r\n", 2, "text after a closing quote"},
       {"a,b\r\n\r\nc,ab\"c\r\n", 3, "a quote inside a field"},
+      // no field and no row grows with the text
+      {"a,b\r\nc," + huge + "\r\n", 2, "a field longer than 4096 bytes"},
+      {"a,b\r\n\"" + huge + "\",c\r\n", 2, "a field longer than 4096 bytes"},
+      {"a,b\r\n" + std::string(kMaxFields, ',') + "x\r\n", 2, "more than 256 fields"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 40));
     std::vector<Row> rows;
     int badRow = 0;
     std::string error;
@@ -67,6 +72,16 @@ TEST(CsvFormat, TextThatIsNoCsvIsRefusedWithItsRow) {
     EXPECT_EQ(badRow, c.row);
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
+}
+
+TEST(CsvFormat, AFieldAtTheLimitAndEmptyFieldsPastTheMostAreTaken) {
+  const std::string longest(kMaxFieldBytes, 'x');
+  const auto rows =
+      Rows("\"" + longest + "\"," + longest + std::string(2 * kMaxFields, ',') + "\n");
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].fields.size(), kMaxFields);
+  EXPECT_EQ(rows[0].fields[0], longest);
+  EXPECT_EQ(rows[0].fields[1], longest);
 }
 
 TEST(CsvFormat, FieldsAreQuotedOnlyWhenTheyMustBe) {
@@ -324,7 +339,7 @@ TEST(InventoryCsv, EveryFormTheEditorTakesAndEveryPlainlyFormattedCellIsTaken) {
     EXPECT_EQ(e.Retail, *RetailCents(c.wholesale, c.markUp));
     EXPECT_EQ(result.notes.size(), c.rounded ? 1u : 0u);
     if (c.rounded) {
-      EXPECT_EQ(result.notes[0].find("row 2 hold numbers with more decimals"), 0u);
+      EXPECT_EQ(result.notes[0].find("row 2 holds numbers with more decimals"), 0u);
     }
   }
 }

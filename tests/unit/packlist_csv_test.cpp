@@ -168,7 +168,7 @@ TEST(PackingListCsv, ExportShowsWhatTheEditorWouldRefuse) {
   EXPECT_EQ(back.notes[0],
             "the line total of row 2 differs from the one worked out from the quantity and the "
             "price; the worked-out one is stored");
-  EXPECT_EQ(back.notes[1].find("row 2 hold numbers with more decimals than their fields"), 0u);
+  EXPECT_EQ(back.notes[1].find("row 2 holds numbers with more decimals than their fields"), 0u);
 }
 
 TEST(PackingListCsv, ALineOfTextAloneExportsWithEmptyNumberCells) {

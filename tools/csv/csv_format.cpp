@@ -31,6 +31,10 @@ void RowReader::SkipLine() {
 
 bool RowReader::ReadField(std::string& field, std::string& error) {
   field.clear();
+  // Past kMaxFieldBytes the field is read to its end but no longer kept.
+  const auto keep = [&field](char c) {
+    if (field.size() <= kMaxFieldBytes) field += c;
+  };
   if (i_ < text_.size() && text_[i_] == '"') {
     ++i_;
     for (;;) {
@@ -40,27 +44,31 @@ bool RowReader::ReadField(std::string& field, std::string& error) {
       }
       if (text_[i_] == '"') {
         if (i_ + 1 < text_.size() && text_[i_ + 1] == '"') {
-          field += '"';
+          keep('"');
           i_ += 2;
           continue;
         }
         ++i_;
         break;
       }
-      field += text_[i_++];  // line ends too: a spreadsheet row may hold them
+      keep(text_[i_++]);  // line ends too: a spreadsheet row may hold them
     }
     if (i_ < text_.size() && text_[i_] != separator_ && !IsLineEnd(text_[i_])) {
       error = "text after a closing quote";
       return false;
     }
-    return true;
-  }
-  while (i_ < text_.size() && text_[i_] != separator_ && !IsLineEnd(text_[i_])) {
-    if (text_[i_] == '"') {
-      error = "a quote inside a field that does not start with one";
-      return false;
+  } else {
+    while (i_ < text_.size() && text_[i_] != separator_ && !IsLineEnd(text_[i_])) {
+      if (text_[i_] == '"') {
+        error = "a quote inside a field that does not start with one";
+        return false;
+      }
+      keep(text_[i_++]);
     }
-    field += text_[i_++];
+  }
+  if (field.size() > kMaxFieldBytes) {
+    error = "a field longer than " + std::to_string(kMaxFieldBytes) + " bytes";
+    return false;
   }
   return true;
 }
@@ -74,9 +82,17 @@ RowReader::Result RowReader::Next(Row& row, std::string& error) {
   row.number = number_;
   size_t count = 0;
   bool good = true;
-  for (;;) {  // one field, then a separator or the end of the record
-    if (row.fields.size() <= count) row.fields.emplace_back();
-    if (!ReadField(row.fields[count++], error)) {
+  std::string beyond;  // a field past kMaxFields
+  for (;;) {           // one field, then a separator or the end of the record
+    if (count < kMaxFields && row.fields.size() <= count) row.fields.emplace_back();
+    std::string& field = count < kMaxFields ? row.fields[count++] : beyond;
+    if (!ReadField(field, error)) {
+      good = false;
+      SkipLine();
+      break;
+    }
+    if (!beyond.empty()) {
+      error = "more than " + std::to_string(kMaxFields) + " fields";
       good = false;
       SkipLine();
       break;

@@ -10,6 +10,13 @@
 
 namespace karv::csv {
 
+// The longest field read: ten times a description at its widest in UTF-8. A longer one
+// is a fault of its row, so that no field grows with the text.
+constexpr size_t kMaxFieldBytes = 4096;
+// The most fields of a row kept: empty fields after them are passed over, any other is
+// a fault of its row.
+constexpr size_t kMaxFields = 256;
+
 struct Row {
   // 1 for the first row, as a spreadsheet counts them: empty lines count, line ends
   // inside a quoted field do not.
@@ -22,7 +29,8 @@ class RowReader {
  public:
   enum class Result { Row, Fault, End };
   explicit RowReader(std::string_view text, char separator = ',');
-  // The next record. Fault: row.number is the row and error says what is wrong with it;
+  // The next record. Fault: row.number is the row and error says what is wrong with it
+  // (a field longer than kMaxFieldBytes included);
   // the reader goes on after the line of the fault (after a quoted field that is never
   // closed there is nothing more).
   Result Next(Row& row, std::string& error);

@@ -89,7 +89,8 @@ void NoteChangedRows(const std::vector<int>& rows, const std::string& what, cons
 void NoteRoundedRows(const std::vector<int>& rows, const std::string& how,
                      std::vector<std::string>& notes) {
   if (rows.empty()) return;
-  notes.push_back(RowList(rows) + " hold numbers with more decimals than their fields; " + how);
+  notes.push_back(RowList(rows) + (rows.size() == 1 ? " holds" : " hold") +
+                  " numbers with more decimals than their fields; " + how);
 }
 
 bool MoreDecimals(std::string_view plain, size_t decimals) {
