@@ -90,7 +90,8 @@ void NoteChangedRows(const std::vector<int>& rows, const std::string& what, cons
 // what they are stored).
 void NoteRoundedRows(const std::vector<int>& rows, const std::string& how,
                      std::vector<std::string>& notes);
-// Whether plain decimal text has digits other than 0 after the first decimals ones.
+// Whether plain decimal text has a digit other than 0 past the first `decimals` digits
+// after its point.
 bool MoreDecimals(std::string_view plain, size_t decimals);
 
 // How many records of recordSize an export shows of a file of fileSize bytes, as the
@@ -135,7 +136,8 @@ RowsRead ReadCsvRows(std::string_view text, std::string_view header, int maxReco
     while (row.fields.size() > columns && row.fields.back().empty()) row.fields.pop_back();
     if (row.fields.size() != columns) {
       Refuse(out, row.number,
-             std::to_string(row.fields.size()) + " fields, not " + std::to_string(columns));
+             std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " field" : " fields") +
+                 ", not " + std::to_string(columns));
       continue;
     }
     std::string reason;
