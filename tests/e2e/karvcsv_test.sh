@@ -103,6 +103,15 @@ run import comma.csv shop/COMMA.DAT
 run import comma.csv COMMA.DAT
 [ "$rc" = 1 ] && grep -qF 'could be 1234 or 1.234' <<<"$err" || fail "1,234 without ZMR.CNF: $rc $err"
 rm comma.csv shop/COMMA.DAT
+# A ZMR.CNF that is there but cannot be read: nothing is guessed, nothing written.
+mkdir -p odd/zmr.cnf
+printf 'description,wholesale,markup,retail,category\r\nx,1,,,\r\n' >odd.csv
+run import odd.csv odd/INVNTORY.DAT
+[ "$rc" = 5 ] || fail "an unreadable ZMR.CNF exit $rc: $err"
+grep -qF "odd/zmr.cnf: IS NOT A REGULAR FILE: its currency and fraction symbols are needed" <<<"$err" ||
+  fail "the unreadable ZMR.CNF is not named: $err"
+[ ! -e odd/INVNTORY.DAT ] || fail "an import went ahead without the symbols"
+rm -r odd odd.csv
 # Many faults at once: every row named up to the limit, all of them counted.
 {
   printf 'description,wholesale,markup,retail,category\r\n'

@@ -99,18 +99,25 @@ void PrintNotes(const std::string& name, const std::vector<std::string>& notes) 
 
 // The suite's currency and fraction symbols (ZMR.CNF entries 64 and 65, as the
 // reconfigure program corrects them), from the ZMR.CNF beside the file; the suite's
-// defaults without one.
-csv::NumberStyle StyleBeside(const std::string& file) {
-  csv::NumberStyle style;
+// defaults without one. 0, or the exit status after the message when there is a
+// ZMR.CNF that cannot be read: its symbols decide what an amount such as 1,234 is, so
+// the defaults are not guessed for them.
+int StyleBeside(const std::string& file, csv::NumberStyle& style) {
   const std::filesystem::path settings =
       karv::OnDiskName(std::filesystem::path(file).parent_path() / karv::kSettingsFile);
   const karv::FileRead read =
       karv::ReadFileStart(settings, karv::kWholeFileLimit, karv::OverLimit::Refuse);
-  if (read.outcome == karv::ReadOutcome::Missing) return style;
+  if (read.outcome == karv::ReadOutcome::Missing) return 0;
   if (!read.Read()) {
-    std::fprintf(stderr, "karvcsv: %s %s: amounts are read with \"$\" and \".\"\n",
-                 settings.c_str(), karv::ReadProblem(read).c_str());
-    return style;
+    const int st = read.outcome == karv::ReadOutcome::Failed       ? read.status
+                   : read.outcome == karv::ReadOutcome::NotRegular ? status::AccessDenied
+                                                                   : 1;
+    return Fail(settings.string(),
+                karv::ReadProblem(read) +
+                    ": its currency and fraction symbols are needed to read "
+                    "the amounts; " +
+                    file + " not written",
+                st);
   }
   karv::SettingsTable table;
   karv::PutDefaults(table);
@@ -118,7 +125,7 @@ csv::NumberStyle StyleBeside(const std::string& file) {
   const std::string& currency = table[64];
   style.currency = currency.empty() ? "$" : currency == "?" ? "" : csv::Cp437ToUtf8(currency);
   style.fraction = table[65] == "," ? ',' : '.';
-  return style;
+  return 0;
 }
 
 int Export(const std::string& file, const std::string& out) {
@@ -148,7 +155,8 @@ int Import(const std::string& in, const std::string& file) {
   if (int st = ReadInput(in, kMaxCsvBytes, text); st != status::Ok)
     return Fail(in, status::Text(st), st);
   if (text.size() > kMaxCsvBytes) return Fail(in, "larger than 4 MiB: no such CSV", 1);
-  const csv::NumberStyle style = StyleBeside(file);
+  csv::NumberStyle style;
+  if (int rc = StyleBeside(file, style); rc != 0) return rc;
   const csv::Import result = IsPackingListName(file) ? csv::PackingListFromCsv(text, style)
                                                      : csv::InventoryFromCsv(text, style);
   text = std::string();  // the text is done with: its memory goes back before the write
