@@ -444,12 +444,14 @@ TEST(InventoryCsv, ARetailPriceOtherThanTheWorkedOutOneIsNamedInANote) {
       "word,10,0.5,dear,",         // row 6: no figure at all
       "none,10,,10,",              // row 7
       "none,10,,12,",              // row 8
+      ",,,99999999999999999999,",  // row 9: far beyond any field
   });
   ASSERT_TRUE(result.refused.empty()) << result.refused[0].reason;
   ASSERT_EQ(result.notes.size(), 1u);
-  EXPECT_EQ(result.notes[0],
-            "the retail price of rows 3, 6, 8 differs from the one worked out from the wholesale "
-            "price and the mark-up; the worked-out one is stored");
+  EXPECT_EQ(
+      result.notes[0],
+      "the retail price of rows 3, 6, 8, 9 differs from the one worked out from the wholesale "
+      "price and the mark-up; the worked-out one is stored");
   InventoryTable table;
   ReadInventoryImage(result.bytes, table);
   EXPECT_EQ(table.Get(2).Retail, 1500);

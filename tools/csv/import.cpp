@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/text/text.h"
+#include "invpack/numbers.h"
 #include "tools/csv/cp437_text.h"
 
 namespace karv::csv {
@@ -76,6 +78,15 @@ std::string RowList(const std::vector<int>& rows) {
     list += (n > 0 ? ", " : "") + std::to_string(rows[n]);
   if (rows.size() > kNamed) list += " and " + std::to_string(rows.size() - kNamed) + " more";
   return list;
+}
+
+bool NamesOtherAmount(std::string_view cell, const NumberStyle& style, int64_t cents) {
+  std::string plain, reason;
+  if (TrimBlanks(cell).empty()) return false;
+  if (!PlainNumber(cell, style, CellKind::Amount, plain, reason)) return true;
+  const double value = ValueOf(plain);
+  constexpr std::string_view kPicture = "###########.##";  // wider than any field's
+  return !FitsPicture(kPicture, value) || ToCents(FormatUsing(kPicture, value)) != cents;
 }
 
 void NoteChangedRows(const std::vector<int>& rows, const std::string& what, const std::string& from,

@@ -82,6 +82,9 @@ void NoteDroppedRows(const RowsRead& read, const Table& table, int kept, HoldsNu
   }
 }
 
+// Whether an amount cell names another figure than cents (or none that can be read);
+// an empty cell names none.
+bool NamesOtherAmount(std::string_view cell, const NumberStyle& style, int64_t cents);
 // A note naming the rows whose figure (what, such as "retail price") in the CSV is not
 // the one worked out (from) and stored.
 void NoteChangedRows(const std::vector<int>& rows, const std::string& what, const std::string& from,

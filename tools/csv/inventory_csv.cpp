@@ -16,20 +16,6 @@ namespace {
 
 enum Column { kDescription, kWholesale, kMarkUp, kRetail, kCategory };
 
-std::string_view Trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// Whether an amount cell names another figure than cents; an empty cell names none.
-bool OtherAmount(std::string_view cell, const NumberStyle& style, int64_t cents) {
-  std::string plain, reason;
-  if (Trimmed(cell).empty()) return false;
-  if (!PlainNumber(cell, style, CellKind::Amount, plain, reason)) return true;
-  return ToCents(FormatUsing("##########.##", ValueOf(plain))) != cents;
-}
-
 // The entry of a row as the editor takes its fields in, or the reason it would not.
 bool EntryOfRow(const Row& row, InventoryEntry& e, const NumberStyle& style, std::string& reason,
                 RowFlags& flags) {
@@ -40,7 +26,7 @@ bool EntryOfRow(const Row& row, InventoryEntry& e, const NumberStyle& style, std
   e.Description.resize(kDescriptionWidth, ' ');
 
   std::string plain;
-  const std::string wholesaleCell(Trimmed(f[kWholesale]));
+  const std::string wholesaleCell = TrimBlanks(f[kWholesale]);
   if (!PlainNumber(wholesaleCell, style, CellKind::Amount, plain, reason)) return false;
   const double wholesale = ValueOf(plain);
   if (!WholesaleAccepted(wholesale)) {
@@ -50,7 +36,7 @@ bool EntryOfRow(const Row& row, InventoryEntry& e, const NumberStyle& style, std
   e.Wholesale = StoredWholesale(wholesale);
   flags.rounded = MoreDecimals(plain, 2);
 
-  const std::string markUpCell(Trimmed(f[kMarkUp]));
+  const std::string markUpCell = TrimBlanks(f[kMarkUp]);
   if (!PlainNumber(markUpCell, style, CellKind::Factor, plain, reason)) return false;
   const double markUp = ValueOf(plain);
   if (!MarkUpAccepted(markUp)) {
@@ -69,7 +55,7 @@ bool EntryOfRow(const Row& row, InventoryEntry& e, const NumberStyle& style, std
     return false;
   }
   e.Retail = static_cast<int32_t>(*retail);
-  flags.changed = OtherAmount(f[kRetail], style, e.Retail);
+  flags.changed = NamesOtherAmount(f[kRetail], style, e.Retail);
 
   if (!CheckDigits(f[kCategory], reason)) return false;
   const double category = ValueOf(f[kCategory]);

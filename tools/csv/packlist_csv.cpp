@@ -20,12 +20,6 @@ enum Column { kQuantity, kDescription, kPrice, kTotal };
 // The quantity field of the editor is 5 characters wide.
 constexpr size_t kQuantityWidth = 5;
 
-std::string_view Trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // A line of text alone: a description and no number at all (not even a -0 quantity).
 bool TextOnly(const PackingLine& line) {
   uint32_t quantityBits = 0;
@@ -34,20 +28,12 @@ bool TextOnly(const PackingLine& line) {
          !TrimRight(line.Description).empty();
 }
 
-// Whether an amount cell names another figure than cents; an empty cell names none.
-bool OtherAmount(std::string_view cell, const NumberStyle& style, int64_t cents) {
-  std::string plain, reason;
-  if (Trimmed(cell).empty()) return false;
-  if (!PlainNumber(cell, style, CellKind::Amount, plain, reason)) return true;
-  return ToCents(FormatUsing("###########.##", ValueOf(plain))) != cents;
-}
-
 // The line of a row as the editor takes its fields in, or the reason it would not.
 bool LineOfRow(const Row& row, PackingLine& line, const NumberStyle& style, std::string& reason,
                RowFlags& flags) {
   const auto& f = row.fields;
   std::string plain;
-  const std::string quantityCell(Trimmed(f[kQuantity]));
+  const std::string quantityCell = TrimBlanks(f[kQuantity]);
   if (!PlainNumber(quantityCell, style, CellKind::Plain, plain, reason)) return false;
   if (plain.size() > kQuantityWidth) {
     reason = "the quantity " + quantityCell + " is longer than its field of 5 characters";
@@ -62,7 +48,7 @@ bool LineOfRow(const Row& row, PackingLine& line, const NumberStyle& style, std:
   line.Description = description;
   line.Description.resize(kPackingDescriptionWidth, ' ');
 
-  const std::string priceCell(Trimmed(f[kPrice]));
+  const std::string priceCell = TrimBlanks(f[kPrice]);
   if (!PlainNumber(priceCell, style, CellKind::Amount, plain, reason)) return false;
   const double price = ValueOf(plain);
   if (!PriceAccepted(price)) {
@@ -78,7 +64,7 @@ bool LineOfRow(const Row& row, PackingLine& line, const NumberStyle& style, std:
     return false;
   }
   line.Total = static_cast<int32_t>(*LineTotal(line));
-  flags.changed = OtherAmount(f[kTotal], style, line.Total);
+  flags.changed = NamesOtherAmount(f[kTotal], style, line.Total);
   return true;
 }
 
