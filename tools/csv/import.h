@@ -115,7 +115,8 @@ RowsRead ReadCsvRows(std::string_view text, std::string_view header, int maxReco
   size_t columns = 0;
   style.separator = HeaderSeparator(text, header, columns);
   if (style.separator == 0) {
-    Refuse(out, 1, "the first row is not the header " + std::string(header));
+    Refuse(out, 1,
+           "the first row is not the header " + std::string(header) + " (names between , or ;)");
     return read;
   }
   read.rowOf.assign(static_cast<size_t>(maxRecords) + 1, 0);
