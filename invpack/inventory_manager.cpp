@@ -221,7 +221,7 @@ class Editor {
     con_.Write(Row(), 43, " ", attr::White);
     const std::optional<double> typed =
         EditNumber(shown, 8, 44, fieldclass::Numbers, WholesaleAccepted);
-    if (typed) e.Wholesale = ToCents(FormatUsing("#####.##", *typed));
+    if (typed) e.Wholesale = StoredWholesale(*typed);
     con_.Write(Row(), 43, FormatInField("##,###.##", e.Wholesale / 100.0), attr::Yellow);
     Store(e);
     const int key = z_.LastKey;

@@ -13,6 +13,10 @@ bool MarkUpAccepted(double value) {
   return value <= kMarkUpLimit && FitsPicture("#.##", value);
 }
 
+int32_t StoredWholesale(double value) {
+  return ToCents(FormatUsing("#####.##", value));
+}
+
 float StoredMarkUp(double value) {
   return static_cast<float>(ValueOf(FormatUsing("#.##", value)));
 }

@@ -15,6 +15,9 @@ constexpr int kCategoryLimit = 10;
 bool WholesaleAccepted(double value);  // at most 99999.99 and shown by "#####.##"
 bool MarkUpAccepted(double value);     // at most 9.99 and shown by "#.##"
 
+// The wholesale price in hundredths as the editor stores it: the value shown in
+// "#####.##" (12.345 is 1235).
+int32_t StoredWholesale(double value);
 // The mark-up factor as the editor stores it: the value shown in "#.##".
 float StoredMarkUp(double value);
 

@@ -261,7 +261,7 @@ class Editor {
     }
     // The price kept is the figure shown: the number the text starts with, to the
     // hundredth, not what else was typed behind it ("12..5", "5$").
-    line.Price = ToCents(FormatUsing("######.##", value));
+    line.Price = StoredPrice(value);
     Store(line);
     const int key = z_.LastKey;
     // Leaving early keeps the line total in step with the price when it fits.

@@ -9,6 +9,10 @@ bool PriceAccepted(double value) {
   return value <= kPriceLimit && FitsPicture("######.##", value);
 }
 
+int32_t StoredPrice(double value) {
+  return ToCents(FormatUsing("######.##", value));
+}
+
 std::optional<int64_t> LineTotal(const PackingLine& line) {
   return TimesSingle(line.Price, line.Quantity);
 }

@@ -16,6 +16,8 @@ constexpr double kPriceLimit = 999999.99;
 constexpr size_t kTotalWidth = 10;
 
 bool PriceAccepted(double value);  // at most 999999.99 and shown by "######.##"
+// The price each in hundredths as the editor stores it: the value shown in "######.##".
+int32_t StoredPrice(double value);
 
 // Quantity x price each in exact decimal, rounded half away from zero; nothing when
 // the quantity is no number or the product is beyond 64 bits.

@@ -53,6 +53,7 @@ run import list.csv march.pkl
 [ "$(od -An -tx1 -j44 -N4 march.pkl | tr -d ' ')" = 5f000000 ] || fail "line total bytes"
 run export march.pkl list2.csv
 grep -qF '2.7,"Washer, ""A2""",0.35,0.95' list2.csv || fail "the washer row: $(cat list2.csv)"
+grep -qF ',"  second line",,' list2.csv || fail "the line of text alone: $(cat list2.csv)"
 run import list2.csv again.pkl
 cmp -s march.pkl again.pkl || fail "the packing list changed on its way through CSV"
 rm list.csv list2.csv march.pkl again.pkl
@@ -68,6 +69,61 @@ grep -qF "INVNTORY.DAT not written: 2 rows refused" <<<"$err" || fail "no summar
 cmp -s before.dat INVNTORY.DAT || fail "a refused import changed INVNTORY.DAT"
 [ "$(ls | grep -c -v -E '^(INVNTORY.DAT|AGAIN.DAT|before.dat|expected.dat|sheet.csv|bad.csv|out.csv|out.txt|err.txt)$')" = 0 ] ||
   fail "files left behind: $(ls)"
+
+# --- Spreadsheet cells, a ";" file and the suite's symbols from ZMR.CNF beside the file ----
+mkdir shop
+{
+  printf 'KARV++ 2.0\r\n'
+  for n in $(seq 1 100); do
+    case $n in
+      64) printf '\x9c\r\n' ;;  # the pound sign in code page 437
+      65) printf ',\r\n' ;;
+      *) printf 'x\r\n' ;;
+    esac
+  done
+} >shop/ZMR.CNF
+printf 'Description;Wholesale;Markup;Retail;Category\r\n"=HYPERLINK(""x"")";\xc2\xa31.234,50;50%%;1.851,75;2\r\n;;;;\r\n;;;;\r\n'"''"'90s;12,5;0,125;14,00;\r\n' >semi.csv
+run import semi.csv shop/INVNTORY.DAT
+[ "$rc" = 0 ] || fail "the ; file exit $rc: $err"
+grep -qF "semi.csv: the retail price of row 5 differs" <<<"$err" || fail "no note on retail prices: $err"
+grep -qF "semi.csv: row 5 holds numbers with more decimals" <<<"$err" || fail "no note on decimals: $err"
+[ "$(stat -c %s shop/INVNTORY.DAT)" = 88 ] || fail "shop/INVNTORY.DAT is $(stat -c %s shop/INVNTORY.DAT) bytes, want 88"
+run export shop/INVNTORY.DAT
+grep -qF "\"'=HYPERLINK(\"\"x\"\")\",1234.50,0.5,1851.75,2" out.txt || fail "the formula row: $(cat out.txt)"
+grep -qF "''90s,12.50,0.13,14.13,0" out.txt || fail "the apostrophe row: $(cat out.txt)"
+cp out.txt shop.csv
+run import shop.csv shop/AGAIN.DAT
+[ "$rc" = 0 ] && [ -z "$err" ] || fail "import of the export exit $rc: $err"
+cmp -s shop/INVNTORY.DAT shop/AGAIN.DAT || fail "the shop's inventory changed on its way through CSV"
+# The suite's decimal comma decides a lone comma before three digits; without it, refused.
+printf 'description,wholesale,markup,retail,category\r\nx,"1,234",,,\r\n' >comma.csv
+run import comma.csv shop/COMMA.DAT
+[ "$rc" = 0 ] || fail "1,234 with the suite's decimal comma exit $rc: $err"
+[ "$(od -An -tx1 -j30 -N4 shop/COMMA.DAT | tr -d ' ')" = 7b000000 ] || fail "1,234 is not 1.23"
+run import comma.csv COMMA.DAT
+[ "$rc" = 1 ] && grep -qF 'could be 1234 or 1.234' <<<"$err" || fail "1,234 without ZMR.CNF: $rc $err"
+rm comma.csv shop/COMMA.DAT
+# A ZMR.CNF that is there but cannot be read: nothing is guessed, nothing written.
+mkdir -p odd/zmr.cnf
+printf 'description,wholesale,markup,retail,category\r\nx,1,,,\r\n' >odd.csv
+run import odd.csv odd/INVNTORY.DAT
+[ "$rc" = 5 ] || fail "an unreadable ZMR.CNF exit $rc: $err"
+grep -qF "odd/zmr.cnf: IS NOT A REGULAR FILE: its currency and fraction symbols are needed" <<<"$err" ||
+  fail "the unreadable ZMR.CNF is not named: $err"
+[ ! -e odd/INVNTORY.DAT ] || fail "an import went ahead without the symbols"
+rm -r odd odd.csv
+# Many faults at once: every row named up to the limit, all of them counted.
+{
+  printf 'description,wholesale,markup,retail,category\r\n'
+  for n in $(seq 1 60); do printf 'x,bad,,,\r\n'; done
+  printf 'y,1,,\r\n'
+} >many.csv
+run import many.csv shop/INVNTORY.DAT
+[ "$rc" = 1 ] || fail "many faults exit $rc"
+[ "$(grep -c 'many.csv row' <<<"$err")" = 50 ] || fail "not 50 rows listed: $err"
+grep -qF "shop/INVNTORY.DAT not written: 61 rows refused (the first 50 listed)" <<<"$err" || fail "no count: $err"
+cmp -s shop/INVNTORY.DAT shop/AGAIN.DAT || fail "a refused import changed the shop's inventory"
+rm -r shop semi.csv shop.csv many.csv
 
 # --- A file ZMR_2 holds is not written: its save would put back what it read ------------
 printf 'description,wholesale,markup,retail,category\r\nnew,2,,,\r\n' >new.csv

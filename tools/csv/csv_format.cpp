@@ -21,66 +21,105 @@ bool NeedsQuotes(std::string_view field) {
 
 }  // namespace
 
-bool ReadRows(std::string_view text, std::vector<Row>& rows, int& badRow, std::string& error) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(3);
-  rows.clear();
-  int number = 1;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (IsLineEnd(text[i])) {  // an empty line
-      i = SkipLineEnd(text, i);
-      ++number;
-      continue;
-    }
-    Row row{number, {}};
-    for (;;) {  // one field, then a comma or the end of the record
-      std::string field;
-      if (i < text.size() && text[i] == '"') {
-        ++i;
-        for (;;) {
-          if (i == text.size()) {
-            badRow = row.number;
-            error = "a quoted field is not closed";
-            return false;
-          }
-          if (text[i] == '"') {
-            if (i + 1 < text.size() && text[i + 1] == '"') {
-              field += '"';
-              i += 2;
-              continue;
-            }
-            ++i;
-            break;
-          }
-          field += text[i++];  // line ends too: a spreadsheet row may hold them
-        }
-        if (i < text.size() && text[i] != ',' && !IsLineEnd(text[i])) {
-          badRow = number;
-          error = "text after a closing quote";
-          return false;
-        }
-      } else {
-        while (i < text.size() && text[i] != ',' && !IsLineEnd(text[i])) {
-          if (text[i] == '"') {
-            badRow = number;
-            error = "a quote inside a field that does not start with one";
-            return false;
-          }
-          field += text[i++];
-        }
+RowReader::RowReader(std::string_view text, char separator) : text_(text), separator_(separator) {
+  if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) i_ = kByteOrderMark.size();
+}
+
+void RowReader::SkipLine() {
+  while (i_ < text_.size() && !IsLineEnd(text_[i_])) ++i_;
+}
+
+bool RowReader::ReadField(std::string& field, std::string& error) {
+  field.clear();
+  // Past kMaxFieldBytes the field is read to its end but no longer kept.
+  const auto keep = [&field](char c) {
+    if (field.size() <= kMaxFieldBytes) field += c;
+  };
+  if (i_ < text_.size() && text_[i_] == '"') {
+    ++i_;
+    for (;;) {
+      if (i_ == text_.size()) {
+        error = "a quoted field is not closed";
+        return false;
       }
-      row.fields.push_back(std::move(field));
-      if (i < text.size() && text[i] == ',') {
-        ++i;
-        continue;
+      if (text_[i_] == '"') {
+        if (i_ + 1 < text_.size() && text_[i_ + 1] == '"') {
+          keep('"');
+          i_ += 2;
+          continue;
+        }
+        ++i_;
+        break;
       }
-      break;
+      keep(text_[i_++]);  // line ends too: a spreadsheet row may hold them
     }
-    rows.push_back(std::move(row));
-    if (i < text.size()) i = SkipLineEnd(text, i);
-    ++number;
+    if (i_ < text_.size() && text_[i_] != separator_ && !IsLineEnd(text_[i_])) {
+      error = "text after a closing quote";
+      return false;
+    }
+  } else {
+    while (i_ < text_.size() && text_[i_] != separator_ && !IsLineEnd(text_[i_])) {
+      if (text_[i_] == '"') {
+        error = "a quote inside a field that does not start with one";
+        return false;
+      }
+      keep(text_[i_++]);
+    }
+  }
+  if (field.size() > kMaxFieldBytes) {
+    error = "a field longer than " + std::to_string(kMaxFieldBytes) + " bytes";
+    return false;
   }
   return true;
+}
+
+RowReader::Result RowReader::Next(Row& row, std::string& error) {
+  while (i_ < text_.size() && IsLineEnd(text_[i_])) {  // empty lines
+    i_ = SkipLineEnd(text_, i_);
+    ++number_;
+  }
+  if (i_ >= text_.size()) return Result::End;
+  row.number = number_;
+  size_t count = 0;
+  bool good = true;
+  std::string beyond;  // a field past kMaxFields
+  for (;;) {           // one field, then a separator or the end of the record
+    if (count < kMaxFields && row.fields.size() <= count) row.fields.emplace_back();
+    std::string& field = count < kMaxFields ? row.fields[count++] : beyond;
+    if (!ReadField(field, error)) {
+      good = false;
+      SkipLine();
+      break;
+    }
+    if (!beyond.empty()) {
+      error = "more than " + std::to_string(kMaxFields) + " fields";
+      good = false;
+      SkipLine();
+      break;
+    }
+    if (i_ < text_.size() && text_[i_] == separator_) {
+      ++i_;
+      continue;
+    }
+    break;
+  }
+  row.fields.resize(count);
+  if (i_ < text_.size()) i_ = SkipLineEnd(text_, i_);
+  ++number_;
+  return good ? Result::Row : Result::Fault;
+}
+
+bool ReadRows(std::string_view text, std::vector<Row>& rows, int& badRow, std::string& error) {
+  rows.clear();
+  RowReader reader(text);
+  Row row;
+  for (;;) {
+    switch (reader.Next(row, error)) {
+      case RowReader::Result::End: return true;
+      case RowReader::Result::Fault: badRow = row.number; return false;
+      case RowReader::Result::Row: rows.push_back(row); break;
+    }
+  }
 }
 
 std::string WriteRow(const std::vector<std::string>& fields) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/text/text.h"
+#include "invpack/numbers.h"
 #include "tools/csv/cp437_text.h"
 
 namespace karv::csv {
@@ -15,47 +17,43 @@ std::string HeaderName(std::string_view field) {
   return name;
 }
 
-std::string JoinFields(const std::vector<std::string>& fields) {
+// The header's names joined by ",", empty fields after the last name aside.
+std::string JoinedHeader(std::vector<std::string> fields) {
+  while (!fields.empty() && HeaderName(fields.back()).empty()) fields.pop_back();
   std::string out;
-  for (const auto& f : fields) out += (out.empty() ? "" : ",") + HeaderName(f);
+  for (size_t n = 0; n < fields.size(); ++n) out += (n > 0 ? "," : "") + HeaderName(fields[n]);
   return out;
 }
 
 }  // namespace
 
-bool DataRows(std::string_view text, std::string_view header, size_t maxRows,
-              std::vector<Row>& rows, std::vector<Refusal>& refused) {
-  int badRow = 0;
-  std::string error;
-  std::vector<Row> all;
-  if (!ReadRows(text, all, badRow, error)) {
-    refused.push_back({badRow, error});
-    return false;
+void Refuse(Import& out, int row, std::string reason) {
+  ++out.refusedRows;
+  if (out.refused.size() < kListedRefusals) out.refused.push_back({row, std::move(reason)});
+}
+
+char HeaderSeparator(std::string_view text, std::string_view header, size_t& columns) {
+  for (char separator : {',', ';'}) {
+    RowReader reader(text, separator);
+    Row row;
+    std::string error;
+    if (reader.Next(row, error) != RowReader::Result::Row || row.number != 1) continue;
+    if (JoinedHeader(row.fields) != header) continue;
+    columns = static_cast<size_t>(std::count(header.begin(), header.end(), ',')) + 1;
+    return separator;
   }
-  if (all.empty() || all[0].number != 1 || JoinFields(all[0].fields) != header) {
-    refused.push_back({1, "the first row is not the header " + std::string(header)});
-    return false;
-  }
-  const size_t columns = all[0].fields.size();
-  rows.assign(all.begin() + 1, all.end());
-  if (rows.size() > maxRows) {
-    refused.push_back({rows[maxRows].number,
-                       "more than " + std::to_string(maxRows) + " rows: the file holds no more"});
-    return false;
-  }
-  bool good = true;
-  for (const Row& row : rows) {
-    if (row.fields.size() != columns) {
-      refused.push_back({row.number, std::to_string(row.fields.size()) + " fields, not " +
-                                         std::to_string(columns)});
-      good = false;
-    }
-  }
-  return good;
+  return 0;
+}
+
+bool IsEmptyRow(const std::vector<std::string>& fields) {
+  return std::all_of(fields.begin(), fields.end(), [](const std::string& f) {
+    return f.find_first_not_of(' ') == std::string::npos;
+  });
 }
 
 bool DescriptionBytes(std::string_view field, size_t width, std::string& bytes,
                       std::string& reason) {
+  if (!field.empty() && field.front() == '\'') field.remove_prefix(1);
   if (!Utf8ToCp437(field, bytes, reason)) return false;
   while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
   if (bytes.size() > width) {
@@ -64,6 +62,53 @@ bool DescriptionBytes(std::string_view field, size_t width, std::string& bytes,
     return false;
   }
   return true;
+}
+
+std::string SafeText(std::string text) {
+  if (!text.empty() && std::string_view("=+-@\t\r'").find(text.front()) != std::string::npos)
+    text.insert(text.begin(), '\'');
+  return text;
+}
+
+// "row 3" or "rows 3, 5 and 8", the first 20 named.
+std::string RowList(const std::vector<int>& rows) {
+  constexpr size_t kNamed = 20;
+  std::string list = rows.size() == 1 ? "row " : "rows ";
+  for (size_t n = 0; n < rows.size() && n < kNamed; ++n)
+    list += (n > 0 ? ", " : "") + std::to_string(rows[n]);
+  if (rows.size() > kNamed) list += " and " + std::to_string(rows.size() - kNamed) + " more";
+  return list;
+}
+
+bool NamesOtherAmount(std::string_view cell, const NumberStyle& style, int64_t cents) {
+  std::string plain, reason;
+  if (TrimBlanks(cell).empty()) return false;
+  if (!PlainNumber(cell, style, CellKind::Amount, plain, reason)) return true;
+  const double value = ValueOf(plain);
+  constexpr std::string_view kPicture = "###########.##";  // wider than any field's
+  return !FitsPicture(kPicture, value) || ToCents(FormatUsing(kPicture, value)) != cents;
+}
+
+void NoteChangedRows(const std::vector<int>& rows, const std::string& what, const std::string& from,
+                     std::vector<std::string>& notes) {
+  if (rows.empty()) return;
+  notes.push_back("the " + what + " of " + RowList(rows) +
+                  " differs from the one worked out from " + from +
+                  "; the worked-out one is stored");
+}
+
+void NoteRoundedRows(const std::vector<int>& rows, const std::string& how,
+                     std::vector<std::string>& notes) {
+  if (rows.empty()) return;
+  notes.push_back(RowList(rows) + (rows.size() == 1 ? " holds" : " hold") +
+                  " numbers with more decimals than their fields; " + how);
+}
+
+bool MoreDecimals(std::string_view plain, size_t decimals) {
+  const size_t point = plain.find('.');
+  if (point == std::string_view::npos) return false;
+  const std::string_view beyond = plain.substr(std::min(plain.size(), point + 1 + decimals));
+  return beyond.find_first_not_of('0') != std::string_view::npos;
 }
 
 int RecordsToExport(size_t fileSize, size_t recordSize, int maxRecords, const char* what,

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -27,12 +28,15 @@
 #include "common/files/file_lock.h"
 #include "common/files/fileops.h"
 #include "common/files/history.h"
-#include "common/suite/command_line.h"
 #include "common/files/save_problems.h"
+#include "common/files/whole_file.h"
+#include "common/suite/command_line.h"
+#include "common/suite/settings_table.h"
 #include "common/text/failure_reason.h"
 #include "invpack/inventory_file.h"
 #include "invpack/packing_file.h"
 #include "platform/real/real_devices.h"
+#include "tools/csv/cp437_text.h"
 #include "tools/csv/inventory_csv.h"
 #include "tools/csv/packlist_csv.h"
 
@@ -86,11 +90,14 @@ int ReadInput(const std::string& name, size_t limit, std::string& bytes) {
     close(fd);
     return kNotRegular;
   }
+  // Read straight into room for the most that is read, so that the text is never
+  // copied on its way in.
   bytes.clear();
+  bytes.reserve(limit + 1);
   char buffer[65536];
   int rc = status::Ok;
   while (bytes.size() <= limit) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, limit + 1 - bytes.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) rc = status::FromErrno(errno, name.c_str());
     if (n <= 0) break;
@@ -107,6 +114,37 @@ bool IsPackingListName(std::string_view name) {
 void PrintNotes(const std::string& name, const std::vector<std::string>& notes) {
   for (const auto& note : notes)
     std::fprintf(stderr, "karvcsv: %s: %s\n", name.c_str(), note.c_str());
+}
+
+// The suite's currency and fraction symbols (ZMR.CNF entries 64 and 65, as the
+// reconfigure program corrects them), from the ZMR.CNF beside the file; the suite's
+// defaults without one. 0, or the exit status after the message when there is a
+// ZMR.CNF that cannot be read: its symbols decide what an amount such as 1,234 is, so
+// the defaults are not guessed for them.
+int StyleBeside(const std::string& file, csv::NumberStyle& style) {
+  const std::filesystem::path settings =
+      karv::OnDiskName(std::filesystem::path(file).parent_path() / karv::kSettingsFile);
+  const karv::FileRead read =
+      karv::ReadFileStart(settings, karv::kWholeFileLimit, karv::OverLimit::Refuse);
+  if (read.outcome == karv::ReadOutcome::Missing) return 0;
+  if (!read.Read()) {
+    const int st = read.outcome == karv::ReadOutcome::Failed       ? read.status
+                   : read.outcome == karv::ReadOutcome::NotRegular ? status::AccessDenied
+                                                                   : 1;
+    return Fail(settings.string(),
+                karv::ReadProblem(read) +
+                    ": its currency and fraction symbols are needed to read "
+                    "the amounts; " +
+                    file + " not written",
+                st);
+  }
+  karv::SettingsTable table;
+  karv::PutDefaults(table);
+  karv::ReadSettingsText(read.bytes, table);
+  const std::string& currency = table[64];
+  style.currency = currency.empty() ? "$" : currency == "?" ? "" : csv::Cp437ToUtf8(currency);
+  style.fraction = table[65] == "," ? ',' : '.';
+  return 0;
 }
 
 int Export(const std::string& file, const std::string& out) {
@@ -134,13 +172,20 @@ int Import(const std::string& in, const std::string& file) {
   std::string text;
   if (int st = ReadInput(in, kMaxCsvBytes, text); st != status::Ok) return Fail(in, Why(st), st);
   if (text.size() > kMaxCsvBytes) return Fail(in, "larger than 4 MiB: no such CSV", 1);
-  const csv::Import result =
-      IsPackingListName(file) ? csv::PackingListFromCsv(text) : csv::InventoryFromCsv(text);
+  csv::NumberStyle style;
+  if (int rc = StyleBeside(file, style); rc != 0) return rc;
+  const csv::Import result = IsPackingListName(file) ? csv::PackingListFromCsv(text, style)
+                                                     : csv::InventoryFromCsv(text, style);
+  text = std::string();  // the text is done with: its memory goes back before the write
   for (const auto& r : result.refused)
     std::fprintf(stderr, "karvcsv: %s row %d: %s\n", in.c_str(), r.row, r.reason.c_str());
-  if (!result.refused.empty()) {
-    std::fprintf(stderr, "karvcsv: %s not written: %zu row%s refused\n", file.c_str(),
-                 result.refused.size(), result.refused.size() == 1 ? "" : "s");
+  if (result.refusedRows > 0) {
+    const size_t n = result.refusedRows;
+    std::fprintf(stderr, "karvcsv: %s not written: %zu row%s refused%s\n", file.c_str(), n,
+                 n == 1 ? "" : "s",
+                 n > result.refused.size()
+                     ? (" (the first " + std::to_string(result.refused.size()) + " listed)").c_str()
+                     : "");
     return 1;
   }
   PrintNotes(in, result.notes);
