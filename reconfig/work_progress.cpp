@@ -26,10 +26,8 @@ std::string ProgressText(Stage stage, uint64_t done, uint64_t total) {
   // A file that grew under the work, or one of unknown size, shows no more than 100%.
   const uint64_t of = std::max(total, done);
   const int percent = of == 0 ? 100 : static_cast<int>(done * 100.0 / static_cast<double>(of));
-  std::string text = std::to_string(percent) + "%";
-  text.insert(0, 4 - text.size(), ' ');
-  return text + (stage == Stage::Check ? " CHECKED - " : " DONE - ") + Grouped(done) + " OF " +
-         Grouped(of) + " BYTES";
+  return std::to_string(percent) + "%" + (stage == Stage::Check ? " CHECKED - " : " DONE - ") +
+         Grouped(done) + " OF " + Grouped(of) + " BYTES";
 }
 
 ProgressFigure::ProgressFigure(UiContext& ui, int row, uint8_t attr)
@@ -50,6 +48,8 @@ void ProgressFigure::Update(Stage stage, uint64_t done, uint64_t total) {
     RestoreScreenRect(ui_, saved_);
   else
     saved_ = SaveScreenRect(ui_, row_, 1, row_, kScreenCols);
+  // The figure alone on its row: whatever text stood there is blanked in its colours.
+  for (int col = 1; col <= kScreenCols; ++col) ui_.console().At(row_, col).ch = ' ';
   const std::string text = ProgressText(stage, done, total);
   FastPrint(ui_, text, row_, CentreColumn(static_cast<int>(text.size())), attr_);
   ui_.console().Cursor() = cursor;

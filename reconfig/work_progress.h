@@ -10,7 +10,7 @@
 
 namespace karv {
 
-// "  42% DONE - 1,234,567 OF 2,939,393 BYTES" or, for the check of a new file read
+// "42% DONE - 1,234,567 OF 2,939,393 BYTES" or, for the check of a new file read
 // back from its disk, "... CHECKED - ...".
 std::string ProgressText(Stage stage, uint64_t done, uint64_t total);
 
