@@ -111,6 +111,19 @@ TEST(SmallDisk, InsuranceBackupTooLargeForTheDriveKeepsBothBackups) {
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
+// The disk's own figures, with the room of the files a new one replaces counted in.
+TEST(SmallDisk, RoomForANewFileCountsWhatItReplaces) {
+  test::TempDir dir;
+  SmallDisk disk(dir.path() / "A", "1m");
+  if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system here";
+  WriteFileBytes("A/DATA.BAK", Noise(700'000, 9));
+  const fs::path old = dir.path() / "A" / "DATA.BAK", folder = dir.path() / "A";
+  EXPECT_EQ(RoomFor(folder, 200'000, {}), Room::Fits);
+  EXPECT_EQ(RoomFor(folder, 600'000, {}), Room::TooSmall);
+  EXPECT_EQ(RoomFor(folder, 600'000, {old, folder / "DATA.CHK"}), Room::Fits);
+  EXPECT_EQ(RoomFor(folder, 2'000'000, {old}), Room::TooSmall);
+}
+
 TEST(SmallDisk, CompressRequestReplacesTheOldBackupInPlaceWhenAsked) {
   test::TempDir dir;
   SmallDisk disk(dir.path() / "suite", "1m");
