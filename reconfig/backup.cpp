@@ -61,8 +61,6 @@ ReplaceOptions LikeDataFile() {
 }
 
 After CopyFailure(Reconfig& rc) {
-  // Row 22 blank again, as the flows' screens have it under a progress figure.
-  FastPrint(rc, std::string(kScreenCols, ' '), 22, 1, attr::WhiteOnBlue);
   PlainBeep(rc);
   DrawBox(rc, 22, 19, 24, 61, attr::RedFrame, attr::BlackOnGrey);
   ShowText(rc, " COPY FAILURE - UNABLE TO COPY FILE: ", 23, 0, attr::BlinkingOnRed, 1);
@@ -233,9 +231,9 @@ After LocalRestore(Reconfig& rc) {
     // DATA.FIL is replaced in one rename, and only by a whole expansion that its side
     // file, when it has one, vouches for.
     ProgressFigure figure(rc, 22, attr::White);
-    const int st = ExpandChecked(Local(kBackupFile), Local(kDataFile), {},
-                                 ReadCheckFile(Local(kCheckFile)), nullptr, figure.callback());
-    figure.Clear();
+    const int st =
+        figure.Done(ExpandChecked(Local(kBackupFile), Local(kDataFile), {},
+                                  ReadCheckFile(Local(kCheckFile)), nullptr, figure.callback()));
     if (st == status::Ok) {
       ShowText(rc, "Successful Backup", 10, 0, attr::Yellow);
     } else {
@@ -266,9 +264,8 @@ std::optional<After> PutBackupStraightOnDrive(Reconfig& rc, char d,
                                               const std::filesystem::path& target,
                                               ProgressFigure& figure, BackupSums& sums) {
   const std::string drive(1, d);
-  const int st =
-      CompressChecked(Local(kDataFile), target, LikeDataFile(), &sums, figure.callback());
-  figure.Clear();
+  const int st = figure.Done(
+      CompressChecked(Local(kDataFile), target, LikeDataFile(), &sums, figure.callback()));
   if (st == status::Ok) {
     CompressionComplete(rc, drive);
     return std::nullopt;
@@ -295,8 +292,7 @@ std::optional<After> PutBackupOnDrive(Reconfig& rc, char d, const std::filesyste
     return CopyFailure(rc);
   }
   CompressionComplete(rc, drive);
-  st = staged.CopyTo(target, LikeDataFile(), figure.callback());
-  figure.Clear();
+  st = figure.Done(staged.CopyTo(target, LikeDataFile(), figure.callback()));
   if (DiskFull(st)) {
     // A write, not the drive's own figures, says there is no room; the figures can
     // only tell that even the old backup's place would not be enough.
@@ -310,8 +306,7 @@ std::optional<After> PutBackupOnDrive(Reconfig& rc, char d, const std::filesyste
     DeleteFile(check);
     DeleteFile(target);
     CompressionComplete(rc, drive);
-    st = staged.CopyTo(target, LikeDataFile(), figure.callback());
-    figure.Clear();
+    st = figure.Done(staged.CopyTo(target, LikeDataFile(), figure.callback()));
     if (st != status::Ok) return NotOnDrive(rc, drive, OnDriveNow::NoBackupAnyMore, staged.Keep());
   }
   if (st != status::Ok) return CopyFailure(rc);
@@ -454,13 +449,13 @@ After InsuranceRestore(Reconfig& rc) {
     const std::optional<std::filesystem::path> source = OnDrive(rc, *d, kBackupFile);
     ProgressFigure figure(rc, 22, attr::White);
     BackupSums sums;
-    if (!source || CheckBackup(*source, &sums, figure.callback()) != status::Ok)
+    if (!source || figure.Done(CheckBackup(*source, &sums, figure.callback())) != status::Ok)
       return CopyFailure(rc);
     const std::optional<BackupSums> side = ReadCheckFile(*OnDrive(rc, *d, kCheckFile));
     if (side && side->backup == sums.backup && side->data != sums.data) return CopyFailure(rc);
     Sums copied;
     const std::filesystem::path backup = Local(kBackupFile), check = Local(kCheckFile);
-    if (CopyChecked(*source, backup, &copied, figure.callback()) != status::Ok ||
+    if (figure.Done(CopyChecked(*source, backup, &copied, figure.callback())) != status::Ok ||
         copied != sums.backup)
       return CopyFailure(rc);
     if (WriteCheckFile(check, sums) != status::Ok) return CopyFailure(rc);
@@ -468,11 +463,11 @@ After InsuranceRestore(Reconfig& rc) {
              attr::White, 1);
     ShowNow(rc);
     // One rename replaces DATA.FIL, with exactly the bytes checked above.
-    if (ExpandChecked(backup, Local(kDataFile), {}, sums, nullptr, figure.callback()) != status::Ok)
+    if (figure.Done(ExpandChecked(backup, Local(kDataFile), {}, sums, nullptr,
+                                  figure.callback())) != status::Ok)
       return CopyFailure(rc);
     if (DeleteFile(backup) != status::Ok) return CopyFailure(rc);
     DeleteFile(check);  // goes with its DATA.BAK
-    figure.Clear();
 
     DrawBox(rc, 16, 19, 19, 62, attr::CyanFrame, attr::White);
     ShowText(rc, "BACKUP COMPLETE -- NO ERRORS DETECTED", 17, 0, attr::White);
@@ -556,15 +551,13 @@ void CompressMode(Reconfig& rc) {
   const std::filesystem::path data = Local(kDataFile), backup = Local(kBackupFile),
                               check = Local(kCheckFile);
   ProgressFigure figure(rc, 21, attr::Grey);
-  int st = CompressChecked(data, backup, LikeDataFile(), &sums, figure.callback());
-  figure.Clear();
+  int st = figure.Done(CompressChecked(data, backup, LikeDataFile(), &sums, figure.callback()));
   bool replaced = false;
   if (DiskFull(st) && FileExists(backup) && CompressInPlaceAsked(rc)) {
     DeleteFile(check);
     DeleteFile(backup);
     replaced = true;
-    st = CompressChecked(data, backup, LikeDataFile(), &sums, figure.callback());
-    figure.Clear();
+    st = figure.Done(CompressChecked(data, backup, LikeDataFile(), &sums, figure.callback()));
   }
   if (st == status::Ok) st = WriteCheckFile(check, sums);
   if (st != status::Ok) {

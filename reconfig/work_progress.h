@@ -28,6 +28,11 @@ class ProgressFigure {
   // The row as it was before the first figure since the last Clear (nothing when none
   // was drawn). Called when the work ends, before its report is drawn.
   void Clear();
+  // The work ended with this status: the row given back (Clear), the status passed on.
+  int Done(int status) {
+    Clear();
+    return status;
+  }
 
   static constexpr int kInterval = 25;  // hundredths of a second
 

@@ -173,6 +173,25 @@ TEST_F(WorkProgress, TheInsuranceBackupShowsDataFilsBytesThenItsCopyAndTheCheck)
   EXPECT_TRUE(ReadFileBytes("A/DATA.BAK") == CompressBytes(data));
 }
 
+// Flow C works over the drive's directory listing: a figure drawn over one of its lines
+// gives the line back before the copy failure's box is drawn over that screen.
+TEST_F(WorkProgress, AFailureIsDrawnOverTheScreenAsItWasUnderTheFigure) {
+  for (int i = 0; i < 17; ++i) WriteFileBytes("A/FILE" + std::to_string(i) + ".DAT", "x");
+  const std::string stream = CompressBytes(data);
+  WriteFileBytes("A/DATA.BAK", stream.substr(0, stream.size() - 100));
+  Run(BackupMenu, "CAY", 22, 0);                  // at the question over the listing
+  const std::string listed = fm.console.Row(22);  // "       18 file(s) ..."
+  ASSERT_NE(Trimmed(listed.substr(0, 18)), "") << fm.console.Dump();
+  const std::vector<Frame> frames = Run(BackupMenu, "CAYY", 22, 5);
+  EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                          [](const Frame& f) { return Percent(f.figure) >= 0; }));
+  ASSERT_NE(fm.console.Dump().find(" COPY FAILURE - UNABLE TO COPY FILE: "), std::string::npos);
+  // Outside the box (columns 19 to 61), row 22 is the listing's again.
+  EXPECT_EQ(fm.console.Row(22).substr(0, 18), listed.substr(0, 18));
+  EXPECT_EQ(fm.console.Row(22).substr(61), listed.substr(61));
+  EXPECT_EQ(ReadFileBytes("DATA.FIL"), data);
+}
+
 // The figure is drawn by the clock, not once a block: a clock that stands still gives
 // one drawing a stage, and one that moves on 5 hundredths a reading one every 5 blocks.
 TEST_F(WorkProgress, DrawnByTheClockNotByTheBlock) {
