@@ -9,6 +9,7 @@
 #include "common/files/fileops.h"
 #include "common/text/failure_reason.h"
 #include "common/ui/held_files.h"
+#include "reconfig/work_progress.h"
 
 namespace karv {
 
@@ -122,15 +123,56 @@ std::optional<std::filesystem::path> OnDrive(Reconfig& rc, char d, const char* n
   return OnDiskName(*root / name);
 }
 
-// The disk of drive d holds the old backup but not both: say so, and ask whether the
-// old one may be replaced in place (then for a moment there is none).
-bool ReplaceInPlaceAsked(Reconfig& rc, const std::string& drive) {
+// Rows 9-17 of flow B's box blanked, as its report does.
+void BlankInsuranceBox(Reconfig& rc) {
   for (int row = 9; row <= 17; ++row) ShowText(rc, std::string(70, ' '), row, 0, attr::White);
+}
+
+// The disk of drive d holds the old backup but not both: say so, and ask whether the
+// old one may be replaced in place (the new one is kept here meanwhile).
+bool ReplaceInPlaceAsked(Reconfig& rc, const std::string& drive) {
+  BlankInsuranceBox(rc);
   PlainBeep(rc);
   ShowText(rc, "NOT ENOUGH ROOM ON DRIVE " + drive + ": FOR A NEW BACKUP BESIDE THE OLD ONE", 13, 0,
            attr::Yellow);
   ShowText(rc, "Replace The Old '" + drive + ":DATA.BAK' In Place? (Y/N): ", 15, 0, attr::White, 1);
   return GetYesNo(rc, "YN");  // only Y, N and Esc answer: replacing drops the old backup
+}
+
+// A name for the screen, cut from the left to the width of flow B's box.
+std::string FitName(const std::filesystem::path& name) {
+  std::error_code ec;
+  std::string text = std::filesystem::absolute(name, ec).string();
+  constexpr size_t kWidth = 70;
+  if (text.size() > kWidth) text = "..." + text.substr(text.size() - (kWidth - 3));
+  return text;
+}
+
+// The new backup did not go onto drive d: what the drive now holds, and where the new
+// backup is (kept: the status of keeping it here), then the copy failure.
+enum class OnDriveNow { OldBackup, Nothing, NoBackupAnyMore };
+After NotOnDrive(Reconfig& rc, const std::string& drive, OnDriveNow now, int kept) {
+  BlankInsuranceBox(rc);
+  if (now == OnDriveNow::NoBackupAnyMore) {
+    ShowText(rc, "DRIVE " + drive + ": NOW HOLDS NO BACKUP - THE NEW ONE COULD NOT BE WRITTEN", 11,
+             0, attr::Yellow);
+  } else {
+    ShowText(rc, "NOT ENOUGH ROOM ON DRIVE " + drive + ": FOR THE NEW BACKUP", 11, 0, attr::Yellow);
+    if (now == OnDriveNow::OldBackup)
+      ShowText(rc, "ITS OLD BACKUP IS KEPT AS IT WAS", 12, 0, attr::Yellow);
+  }
+  if (kept == status::Ok) {
+    ShowText(rc, "THE NEW BACKUP IS KEPT IN THIS FOLDER AS " + std::string(kKeptBackup) + ":", 14,
+             0, attr::White);
+    ShowText(rc, FitName(Local(kKeptBackup)), 15, 0, attr::White);
+  } else if (kept == status::Failed) {
+    ShowText(rc, "AND THIS FOLDER HAS NO ROOM TO KEEP IT", 14, 0, attr::White);
+  } else {
+    std::string why = status::Text(kept);
+    for (char& c : why) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ShowText(rc, "IT COULD NOT BE KEPT IN THIS FOLDER (" + why + ")", 14, 0, attr::White);
+  }
+  return CopyFailure(rc);
 }
 
 void Title(Reconfig& rc, int left, int right, std::string_view title) {
@@ -189,8 +231,10 @@ After LocalRestore(Reconfig& rc) {
     if (!locks) return After::Leave;
     // DATA.FIL is replaced in one rename, and only by a whole expansion that its side
     // file, when it has one, vouches for.
+    ProgressFigure figure(rc, 22, attr::White);
     const int st =
-        ExpandChecked(Local(kBackupFile), Local(kDataFile), {}, ReadCheckFile(Local(kCheckFile)));
+        figure.Done(ExpandChecked(Local(kBackupFile), Local(kDataFile), {},
+                                  ReadCheckFile(Local(kCheckFile)), nullptr, figure.callback()));
     if (st == status::Ok) {
       ShowText(rc, "Successful Backup", 10, 0, attr::Yellow);
     } else {
@@ -205,6 +249,71 @@ After LocalRestore(Reconfig& rc) {
 }
 
 // --- Flow B: an insurance backup on drive d -------------------------------------------
+
+// Flow B's second line: the new backup is made, and goes onto the drive now.
+void CompressionComplete(Reconfig& rc, const std::string& drive) {
+  BeepShort(rc);
+  ShowText(rc, "COMPRESSION COMPLETE - MOVING & RENAMING 'TEMP' FILE TO '" + drive + ":DATA.BAK'",
+           21, 0, attr::White, 1);
+  ShowNow(rc);
+}
+
+// This folder has no room for the new backup: it is compressed straight onto the
+// drive, beside the old one. The old one is never replaced in place then, since for a
+// while there would be no backup anywhere.
+std::optional<After> PutBackupStraightOnDrive(Reconfig& rc, char d,
+                                              const std::filesystem::path& target,
+                                              ProgressFigure& figure, BackupSums& sums) {
+  const std::string drive(1, d);
+  const int st = figure.Done(
+      CompressChecked(Local(kDataFile), target, LikeDataFile(), &sums, figure.callback()));
+  if (st == status::Ok) {
+    CompressionComplete(rc, drive);
+    return std::nullopt;
+  }
+  if (!DiskFull(st)) return CopyFailure(rc);
+  return NotOnDrive(rc, drive, FileExists(target) ? OnDriveNow::OldBackup : OnDriveNow::Nothing,
+                    status::Failed);
+}
+
+// The new backup onto drive d, which it reaches only once it is whole: compressed into
+// a temporary here first, and copied from there. When the drive cannot take it beside
+// the old backup, the old one may be replaced in place: the temporary covers the gap,
+// and stays as DATA.NEW when the drive cannot take the new one at all. Nothing when the
+// backup is on the drive (sums its checksums), else how the flow ends.
+std::optional<After> PutBackupOnDrive(Reconfig& rc, char d, const std::filesystem::path& target,
+                                      ProgressFigure& figure, BackupSums& sums) {
+  const std::string drive(1, d);
+  StagedBackup staged;
+  int st = staged.Compress(Local(kDataFile), Local(kKeptBackup), LikeDataFile(), figure.callback());
+  if (st != status::Ok && staged.localFailed())
+    return PutBackupStraightOnDrive(rc, d, target, figure, sums);
+  if (st != status::Ok) {
+    figure.Clear();
+    return CopyFailure(rc);
+  }
+  CompressionComplete(rc, drive);
+  st = figure.Done(staged.CopyTo(target, LikeDataFile(), figure.callback()));
+  if (DiskFull(st)) {
+    // A write, not the drive's own figures, says there is no room; the figures can
+    // only tell that even the old backup's place would not be enough.
+    const std::filesystem::path check = *OnDrive(rc, d, kCheckFile);
+    const bool old = FileExists(target);
+    if (!old || RoomFor(target.parent_path(), staged.sums().backup.length, {target, check}) ==
+                    Room::TooSmall)
+      return NotOnDrive(rc, drive, old ? OnDriveNow::OldBackup : OnDriveNow::Nothing,
+                        staged.Keep());
+    if (!ReplaceInPlaceAsked(rc, drive)) return CopyFailure(rc);
+    DeleteFile(check);
+    DeleteFile(target);
+    CompressionComplete(rc, drive);
+    st = figure.Done(staged.CopyTo(target, LikeDataFile(), figure.callback()));
+    if (st != status::Ok) return NotOnDrive(rc, drive, OnDriveNow::NoBackupAnyMore, staged.Keep());
+  }
+  if (st != status::Ok) return CopyFailure(rc);
+  sums = staged.sums();
+  return std::nullopt;
+}
 
 void InsuranceBackupScreen(Reconfig& rc) {
   Title(rc, 23, 57, "CREATE INSURANCE BACKUP FILE");
@@ -252,25 +361,13 @@ After InsuranceBackup(Reconfig& rc) {
   if (!locks || !target) return After::Menu;
   // What a backup killed half-way left on this drive goes now.
   RemoveStaleTemporaries(target->parent_path());
-  // Compressed straight onto the drive, beside the old backup, which the new one
-  // replaces only once it has been read back from there.
+  ProgressFigure figure(rc, 22, attr::White);
   BackupSums sums;
-  int st = CompressChecked(Local(kDataFile), *target, LikeDataFile(), &sums);
-  if (st == status::Failed && FileExists(*target) && ReplaceInPlaceAsked(rc, drive)) {
-    DeleteFile(*OnDrive(rc, *d, kCheckFile));
-    DeleteFile(*target);
-    ShowText(rc, "STANDBY - COMPRESSING 'DATA.FIL' To Save Disk Space:", 21, 0, attr::White, 1);
-    ShowNow(rc);
-    st = CompressChecked(Local(kDataFile), *target, LikeDataFile(), &sums);
-  }
-  if (st != status::Ok) return CopyFailure(rc);
-  BeepShort(rc);
-  ShowText(rc, "COMPRESSION COMPLETE - MOVING & RENAMING 'TEMP' FILE TO '" + drive + ":DATA.BAK'",
-           21, 0, attr::White, 1);
-  ShowNow(rc);
+  if (const std::optional<After> failed = PutBackupOnDrive(rc, *d, *target, figure, sums))
+    return *failed;
   if (WriteCheckFile(*OnDrive(rc, *d, kCheckFile), sums) != status::Ok) return CopyFailure(rc);
 
-  for (int row = 9; row <= 17; ++row) ShowText(rc, std::string(70, ' '), row, 0, attr::White);
+  BlankInsuranceBox(rc);
   ShowText(rc, "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", 15, 0, attr::White);
   ShowText(rc, "Press Any Key To Continue...", 17, 0, attr::White, 1);
   BeepDone(rc);
@@ -351,20 +448,25 @@ After InsuranceRestore(Reconfig& rc) {
     // The copy on drive d is checked before it replaces anything: it must expand, and
     // agree with its side file when it has one that belongs to it.
     const std::optional<std::filesystem::path> source = OnDrive(rc, *d, kBackupFile);
+    ProgressFigure figure(rc, 22, attr::White);
     BackupSums sums;
-    if (!source || CheckBackup(*source, &sums) != status::Ok) return CopyFailure(rc);
+    if (!source || figure.Done(CheckBackup(*source, &sums, figure.callback())) != status::Ok)
+      return CopyFailure(rc);
     const std::optional<BackupSums> side = ReadCheckFile(*OnDrive(rc, *d, kCheckFile));
     if (side && side->backup == sums.backup && side->data != sums.data) return CopyFailure(rc);
     Sums copied;
     const std::filesystem::path backup = Local(kBackupFile), check = Local(kCheckFile);
-    if (CopyChecked(*source, backup, &copied) != status::Ok || copied != sums.backup)
+    if (figure.Done(CopyChecked(*source, backup, &copied, figure.callback())) != status::Ok ||
+        copied != sums.backup)
       return CopyFailure(rc);
     if (WriteCheckFile(check, sums) != status::Ok) return CopyFailure(rc);
     ShowText(rc, "STANDBY - DECOMPRESSING AND RENAMING 'DATA.BAK' TO 'DATA.FIL'", 21, 0,
              attr::White, 1);
     ShowNow(rc);
     // One rename replaces DATA.FIL, with exactly the bytes checked above.
-    if (ExpandChecked(backup, Local(kDataFile), {}, sums) != status::Ok) return CopyFailure(rc);
+    if (figure.Done(ExpandChecked(backup, Local(kDataFile), {}, sums, nullptr,
+                                  figure.callback())) != status::Ok)
+      return CopyFailure(rc);
     if (DeleteFile(backup) != status::Ok) return CopyFailure(rc);
     DeleteFile(check);  // goes with its DATA.BAK
 
@@ -388,7 +490,8 @@ void BackupFileErrorBox(Reconfig& rc) {
 }
 
 // status: what the file layer said; its reason stands under the probable cause.
-void CompressFailure(Reconfig& rc, int status) {
+// noneLeft: the old backup was given up for the new one, which could not be made.
+void CompressFailure(Reconfig& rc, int status, bool noneLeft) {
   BackupFileErrorBox(rc);
   ShowText(rc, "Problem Creating 'Backup' File", 9, 0, attr::Yellow);
   ShowText(rc, "\"" + std::string(kBackupFile) + "\"", 11, 0, attr::White);
@@ -397,6 +500,8 @@ void CompressFailure(Reconfig& rc, int status) {
            attr::White);
   ShowText(rc, "Use The 'BACKUP' Routine In The ReConfigure Program", 15, 0, attr::White);
   ShowText(rc, "To Make 'Insurance Backups' To Disks In Another Drive.  ", 16, 0, attr::White);
+  if (noneLeft)
+    ShowText(rc, "The Old 'Backup' Was Replaced - There Is Now No Backup", 17, 0, attr::Yellow);
   FlushKeyboard(rc);  // keys typed while it worked answer nothing
   PressAnyKeyBox(rc, 19);
 }
@@ -445,18 +550,22 @@ void CompressMode(Reconfig& rc) {
   if (!locks) return;
   // The new DATA.BAK is written beside the old one, which it replaces only once it has
   // been read back whole: a full disk leaves the old backup as it was.
+  // A full disk is known from the write itself: some file systems report no free room.
   BackupSums sums;
   const std::filesystem::path data = Local(kDataFile), backup = Local(kBackupFile),
                               check = Local(kCheckFile);
-  int st = CompressChecked(data, backup, LikeDataFile(), &sums);
-  if (st == status::Failed && FileExists(backup) && CompressInPlaceAsked(rc)) {
+  ProgressFigure figure(rc, 21, attr::Grey);
+  int st = figure.Done(CompressChecked(data, backup, LikeDataFile(), &sums, figure.callback()));
+  bool replaced = false;
+  if (DiskFull(st) && FileExists(backup) && CompressInPlaceAsked(rc)) {
     DeleteFile(check);
     DeleteFile(backup);
-    st = CompressChecked(data, backup, LikeDataFile(), &sums);
+    replaced = true;
+    st = figure.Done(CompressChecked(data, backup, LikeDataFile(), &sums, figure.callback()));
   }
   if (st == status::Ok) st = WriteCheckFile(check, sums);
   if (st != status::Ok) {
-    CompressFailure(rc, st);
+    CompressFailure(rc, st, replaced && !FileExists(backup));
     return;
   }
   const long long dataSize = SizeOf(data), backupSize = SizeOf(backup);

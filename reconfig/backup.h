@@ -10,6 +10,9 @@
 namespace karv {
 
 constexpr const char* kBackupTemp = "DATA.TMP";
+// A new insurance backup that its drive could not take stays in the current folder
+// under this name, to be copied onto a drive as DATA.BAK.
+constexpr const char* kKeptBackup = "DATA.NEW";
 
 // Main-menu selection 14. Returns after Esc (LastKey -27), F1 or F10 (Answer holds the
 // key: characters 0 and 59, or 0 and 68), or after the local restore.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -32,13 +33,16 @@ void Add(Sums& sums, const void* data, size_t size) {
   sums.length += size;
 }
 
-// Passes bytes through, summing them.
+// Passes bytes through, summing them, and tells progress how far it has read.
 class SummingSource : public ByteSource {
  public:
-  explicit SummingSource(ByteSource& in) : in_(in) {}
+  explicit SummingSource(ByteSource& in, const Progress& progress = {}, Stage stage = Stage::Work,
+                         uint64_t total = 0)
+      : in_(in), progress_(progress), stage_(stage), total_(total) {}
   int Read(uint8_t* data, size_t size, size_t& got) override {
     const int st = in_.Read(data, size, got);
     Add(sums, data, got);
+    if (progress_) progress_(stage_, sums.length, total_);
     return st;
   }
   // Reads the rest, which a stream's reader stops short of after its end code.
@@ -54,6 +58,9 @@ class SummingSource : public ByteSource {
 
  private:
   ByteSource& in_;
+  const Progress& progress_;
+  Stage stage_;
+  uint64_t total_;
 };
 
 // Sums the bytes, and passes them on when there is somewhere to pass them.
@@ -62,9 +69,12 @@ class SummingSink : public ByteSink {
   explicit SummingSink(ReplacingFile* out = nullptr) : out_(out) {}
   int Write(const uint8_t* data, size_t size) override {
     Add(sums, data, size);
-    return out_ ? out_->Write(data, size) : status::Ok;
+    const int st = out_ ? out_->Write(data, size) : status::Ok;
+    if (st != status::Ok) failed = true;
+    return st;
   }
   Sums sums;
+  bool failed = false;  // a write here failed, rather than a read of the source
 
  private:
   ReplacingFile* out_;
@@ -86,8 +96,15 @@ int ReadBackFrom(const ReplacingFile& out) {
   return fd;
 }
 
-int ExpandToNowhere(ByteSource& in, BackupSums& sums) {
-  SummingSource summed(in);
+// The size of an open file, for progress; 0 when it cannot be told.
+uint64_t SizeOfOpen(int fd) {
+  struct stat st {};
+  return sys::FStat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+int ExpandToNowhere(ByteSource& in, BackupSums& sums, const Progress& progress = {},
+                    Stage stage = Stage::Check, uint64_t total = 0) {
+  SummingSource summed(in, progress, stage, total);
   SummingSink nowhere;
   if (int st = ExpandStream(summed, nowhere)) return st;
   if (int st = summed.Drain()) return st;
@@ -153,13 +170,13 @@ int WriteCheckFile(const fs::path& file, const BackupSums& sums) {
 }
 
 int CompressChecked(const fs::path& source, const fs::path& dest, const ReplaceOptions& options,
-                    BackupSums* sums) {
+                    BackupSums* sums, const Progress& progress) {
   OpenedFile in;
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   ReplacingFile out;
   if (int st = out.Open(dest, options)) return st;
   FdSource file(in.fd);
-  SummingSource data(file);
+  SummingSource data(file, progress, Stage::Work, SizeOfOpen(in.fd));
   SummingSink backup(&out);
   if (int st = CompressStream(data, backup)) return st;
   if (int st = out.Finish()) return st;
@@ -169,8 +186,8 @@ int CompressChecked(const fs::path& source, const fs::path& dest, const ReplaceO
     if (written.fd < 0) return kReadBackDiffers;
     FdSource again(written.fd);
     BackupSums read;
-    if (ExpandToNowhere(again, read) != status::Ok || read.backup != backup.sums ||
-        read.data != data.sums)
+    if (ExpandToNowhere(again, read, progress, Stage::Check, backup.sums.length) != status::Ok ||
+        read.backup != backup.sums || read.data != data.sums)
       return kReadBackDiffers;
   }
   if (int st = out.Publish()) return st;
@@ -178,24 +195,25 @@ int CompressChecked(const fs::path& source, const fs::path& dest, const ReplaceO
   return status::Ok;
 }
 
-int CheckBackup(const fs::path& source, BackupSums* sums) {
+int CheckBackup(const fs::path& source, BackupSums* sums, const Progress& progress) {
   OpenedFile in;
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   FdSource file(in.fd);
   BackupSums found;
-  if (int st = ExpandToNowhere(file, found)) return st;
+  if (int st = ExpandToNowhere(file, found, progress, Stage::Check, SizeOfOpen(in.fd))) return st;
   if (sums) *sums = found;
   return status::Ok;
 }
 
 int ExpandChecked(const fs::path& source, const fs::path& dest, const ReplaceOptions& options,
-                  const std::optional<BackupSums>& expected, BackupSums* got) {
+                  const std::optional<BackupSums>& expected, BackupSums* got,
+                  const Progress& progress) {
   OpenedFile in;
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   ReplacingFile out;
   if (int st = out.Open(dest, options)) return st;
   FdSource file(in.fd);
-  SummingSource backup(file);
+  SummingSource backup(file, progress, Stage::Work, SizeOfOpen(in.fd));
   SummingSink data(&out);
   if (int st = ExpandStream(backup, data)) return st;
   if (int st = backup.Drain()) return st;
@@ -207,7 +225,8 @@ int ExpandChecked(const fs::path& source, const fs::path& dest, const ReplaceOpt
   return out.Commit();
 }
 
-int CopyChecked(const fs::path& source, const fs::path& target, Sums* sums) {
+int CopyChecked(const fs::path& source, const fs::path& target, Sums* sums,
+                const Progress& progress) {
   if (source.empty() || target.empty()) return status::Failed;
   OpenedFile in;
   if (int st = OpenRegularForReading(source, in.fd)) return st;
@@ -225,6 +244,7 @@ int CopyChecked(const fs::path& source, const fs::path& target, Sums* sums) {
     if (n == 0) break;
     Add(copied, block.data(), static_cast<size_t>(n));
     if (int s = out.Write(block.data(), static_cast<size_t>(n))) return s;
+    if (progress) progress(Stage::Work, copied.length, static_cast<uint64_t>(st.st_size));
   }
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::futimens(out.fd(), times) != 0) return status::FromErrno(errno);
@@ -238,11 +258,93 @@ int CopyChecked(const fs::path& source, const fs::path& target, Sums* sums) {
     if (n < 0) return kReadBackDiffers;
     if (n == 0) break;
     Add(read, block.data(), static_cast<size_t>(n));
+    if (progress) progress(Stage::Check, read.length, copied.length);
   }
   if (read != copied) return kReadBackDiffers;
   if (int s = out.Publish()) return s;
   if (sums) *sums = copied;
   return status::Ok;
+}
+
+bool DiskFull(int st) {
+  return st == status::Failed;
+}
+
+Room RoomFor(const fs::path& folder, uint64_t bytes, std::initializer_list<fs::path> freed) {
+  struct statvfs vfs {};
+  const fs::path at = folder.empty() ? fs::path(".") : folder;
+  if (::statvfs(at.c_str(), &vfs) != 0 || vfs.f_blocks == 0 || vfs.f_frsize == 0)
+    return Room::Unknown;
+  const uint64_t unit = vfs.f_frsize;
+  uint64_t free = static_cast<uint64_t>(vfs.f_bavail) * unit;
+  for (const fs::path& file : freed) {
+    struct stat st {};
+    if (sys::Stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      free += static_cast<uint64_t>(st.st_blocks) * 512;
+  }
+  // The new file takes whole units of the disk.
+  const uint64_t needed = (bytes + unit - 1) / unit * unit;
+  return needed <= free ? Room::Fits : Room::TooSmall;
+}
+
+int StagedBackup::Compress(const fs::path& source, const fs::path& keepAs,
+                           const ReplaceOptions& options, const Progress& progress) {
+  file_.Drop();
+  localFailed_ = false;
+  OpenedFile in;
+  if (int st = OpenRegularForReading(source, in.fd)) return st;
+  if (int st = file_.Open(keepAs, options)) {
+    localFailed_ = true;
+    return st;
+  }
+  FdSource data(in.fd);
+  SummingSource summed(data, progress, Stage::Work, SizeOfOpen(in.fd));
+  SummingSink backup(&file_);
+  if (int st = CompressStream(summed, backup)) {
+    localFailed_ = backup.failed;
+    file_.Drop();
+    return st;
+  }
+  if (int st = file_.Finish()) {
+    localFailed_ = true;
+    return st;
+  }
+  sums_ = {backup.sums, summed.sums};
+  return status::Ok;
+}
+
+int StagedBackup::CopyTo(const fs::path& target, const ReplaceOptions& options,
+                         const Progress& progress) {
+  if (file_.fd() < 0) return kReadBackDiffers;
+  ReplacingFile out;
+  if (int st = out.Open(target, options)) return st;
+  std::vector<char> block(lzw::kIoBlock);
+  Sums copied;
+  for (;;) {
+    const ssize_t n =
+        sys::PRead(file_.fd(), block.data(), block.size(), static_cast<off_t>(copied.length));
+    if (n < 0) return status::FromErrno(errno);
+    if (n == 0) break;
+    Add(copied, block.data(), static_cast<size_t>(n));
+    if (int st = out.Write(block.data(), static_cast<size_t>(n))) return st;
+    if (progress) progress(Stage::Work, copied.length, sums_.backup.length);
+  }
+  // The temporary is what was compressed, or the copy is of something else.
+  if (copied != sums_.backup) return kReadBackDiffers;
+  if (int st = out.Finish()) return st;
+  OpenedFile written;
+  written.fd = ReadBackFrom(out);
+  if (written.fd < 0) return kReadBackDiffers;
+  FdSource again(written.fd);
+  BackupSums read;
+  if (ExpandToNowhere(again, read, progress, Stage::Check, copied.length) != status::Ok ||
+      read != sums_)
+    return kReadBackDiffers;
+  return out.Publish();
+}
+
+int StagedBackup::Keep() {
+  return file_.fd() < 0 ? kReadBackDiffers : file_.Publish();
 }
 
 }  // namespace karv

@@ -117,6 +117,19 @@ DateTime FakeClock::LocalTime(std::chrono::system_clock::time_point when) {
                   int(time.subseconds().count() / 10)};
 }
 
+DateTime FakeClock::Now() {
+  const DateTime then = now;
+  if (step > 0) {
+    long t = ((now.hour * 60L + now.minute) * 60 + now.second) * 100 + now.hundredths + step;
+    t %= 24L * 60 * 60 * 100;
+    now.hundredths = static_cast<int>(t % 100);
+    now.second = static_cast<int>(t / 100 % 60);
+    now.minute = static_cast<int>(t / 6000 % 60);
+    now.hour = static_cast<int>(t / 360000);
+  }
+  return then;
+}
+
 bool FakeClock::SetDate(int year, int month, int day) {
   if (refuse) return false;
   now.year = year;

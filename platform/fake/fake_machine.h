@@ -44,7 +44,10 @@ class FakeConsole : public Console {
   void Present() override {
     ++presents_;
     presented_ = Dump();
+    if (onPresent) onPresent(*this);
   }
+  // Called at every Present, to follow what the screen showed while work went on.
+  std::function<void(const FakeConsole&)> onPresent;
   int Presents() const { return presents_; }
   // The screen as the last Present showed it (what a user saw), as Dump gives it.
   const std::string& Presented() const { return presented_; }
@@ -86,7 +89,9 @@ class FakeSpeaker : public Speaker {
 
 class FakeClock : public Clock {
  public:
-  DateTime Now() override { return now; }
+  // The time now; then the clock moves on by step hundredths, so that work timed by the
+  // clock sees time pass.
+  DateTime Now() override;
   bool SetDate(int year, int month, int day) override;
   bool SetTime(int hour, int minute, int second) override;
   void WaitTicks(int ticks) override { waited += ticks; }
@@ -98,6 +103,7 @@ class FakeClock : public Clock {
   std::vector<DateTime> setDates;  // what SetDate accepted (date fields only)
   std::vector<DateTime> setTimes;  // what SetTime accepted (time fields only)
   long waited = 0;
+  int step = 0;  // hundredths of a second each Now moves the clock on (within the day)
 };
 
 // One print job as the fake printer kept it.

@@ -107,7 +107,7 @@ const Operation kOperations[] = {
     {"insurance backup",
      BackupFolder,
      [] { Keys("BAYx{Esc}", BackupMenu); },
-     {"A/DATA.BAK", "A/DATA.CHK", "DATA.FIL"}},
+     {"A/DATA.BAK", "A/DATA.CHK", "DATA.FIL", "DATA.NEW"}},
     {"local restore", BackupFolder, [] { Keys("AYx", BackupMenu); }, {"DATA.FIL", "DATA.BAK"}},
     {"insurance restore",
      [] {

@@ -104,7 +104,9 @@ TEST(PrinterFailures, AJobThatCompletesCountsEveryByte) {
 // is over when the command is, and what it left unread does not count as sent.
 TEST(PrinterFailures, ACommandThatEndsFinishesTheJobWhateverItLeftRunning) {
   TempDir dir;
-  ScopedEnv env({{"KARV_LPT1", "command:sh -c 'sleep 5 & exit 0'"}});
+  // The program left running keeps the job's pipe: sh gives a background job /dev/null
+  // for its input unless it is handed the pipe through another descriptor.
+  ScopedEnv env({{"KARV_LPT1", "command:sh -c 'exec 3<&0; sleep 5 <&3 3<&- & exit 0'"}});
   auto printers = MakePrinters();
   printers->Write(1, "never read");
   const auto start = std::chrono::steady_clock::now();

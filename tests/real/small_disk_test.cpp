@@ -63,8 +63,49 @@ TEST(SmallDisk, InsuranceBackupOverTheOldOneInPlaceWhenBothDoNotFit) {
     EXPECT_THROW(BackupMenu(rc), KeysExhausted);
     EXPECT_TRUE(OnScreen(fm, c.shown)) << c.keys << "\n" << fm.console.Dump();
     EXPECT_TRUE(ReadFileBytes("A/DATA.BAK") == (c.replaced ? CompressBytes(data) : old)) << c.keys;
+    EXPECT_FALSE(fs::exists("DATA.NEW")) << c.keys;
   }
   EXPECT_EQ(ReadCheckFile("A/DATA.CHK"), (BackupSums{SumsOf(CompressBytes(data)), SumsOf(data)}));
+}
+
+// A disk that cannot hold the new backup even in the old one's place, as its own
+// figures show once the write has failed: nothing is asked, the old backup stays, and
+// the new one stays in the current folder as DATA.NEW.
+TEST(SmallDisk, InsuranceBackupTooLargeForTheDriveKeepsBothBackups) {
+  test::TempDir dir;
+  SmallDisk floppy(dir.path() / "A", "512k");
+  if (!floppy.mounted()) GTEST_SKIP() << "no right to mount a file system here";
+  const std::string data = Noise(600'000, 7), old = CompressBytes(Noise(100'000, 8));
+  WriteFileBytes("DATA.FIL", data);
+  WriteFileBytes("A/DATA.BAK", old);
+  FakeMachine fm;
+  fm.drives.roots['A'] = dir.path() / "A";
+  Reconfig rc(fm.machine);
+  fm.console.Type("BAY");
+  EXPECT_THROW(BackupMenu(rc), KeysExhausted);  // at the copy failure
+  for (const char* text :
+       {"NOT ENOUGH ROOM ON DRIVE A: FOR THE NEW BACKUP", "ITS OLD BACKUP IS KEPT AS IT WAS",
+        "THE NEW BACKUP IS KEPT IN THIS FOLDER AS DATA.NEW:",
+        " COPY FAILURE - UNABLE TO COPY FILE: "})
+    EXPECT_TRUE(OnScreen(fm, text)) << text << "\n" << fm.console.Dump();
+  EXPECT_FALSE(OnScreen(fm, "In Place?"));
+  EXPECT_TRUE(ReadFileBytes("A/DATA.BAK") == old);
+  EXPECT_TRUE(ReadFileBytes("DATA.NEW") == CompressBytes(data));
+  for (const auto& e : fs::directory_iterator(dir.path() / "A"))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// The disk's own figures, with the room of the files a new one replaces counted in.
+TEST(SmallDisk, RoomForANewFileCountsWhatItReplaces) {
+  test::TempDir dir;
+  SmallDisk disk(dir.path() / "A", "1m");
+  if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system here";
+  WriteFileBytes("A/DATA.BAK", Noise(700'000, 9));
+  const fs::path old = dir.path() / "A" / "DATA.BAK", folder = dir.path() / "A";
+  EXPECT_EQ(RoomFor(folder, 200'000, {}), Room::Fits);
+  EXPECT_EQ(RoomFor(folder, 600'000, {}), Room::TooSmall);
+  EXPECT_EQ(RoomFor(folder, 600'000, {old, folder / "DATA.CHK"}), Room::Fits);
+  EXPECT_EQ(RoomFor(folder, 2'000'000, {old}), Room::TooSmall);
 }
 
 TEST(SmallDisk, CompressRequestReplacesTheOldBackupInPlaceWhenAsked) {
