@@ -25,7 +25,8 @@ enum class Call {
   Chmod,
   Chown,
   Truncate,
-  Lock
+  Lock,
+  Link
 };
 
 // One call about to be made: the path for calls by name, the descriptor for the others
@@ -54,6 +55,7 @@ int FSync(int fd);
 int Close(int fd);
 int Rename(const char* from, const char* to);
 int Unlink(const char* path);
+int Link(const char* from, const char* to);  // a second name for a file
 int FChmod(int fd, mode_t mode);
 int FChown(int fd, uid_t uid, gid_t gid);
 int FTruncate(int fd, off_t length);

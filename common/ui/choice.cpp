@@ -58,6 +58,15 @@ bool GetYesNo(UiContext& ui, std::string_view allowed) {
   }
 }
 
+bool GetYesNoOrLeave(UiContext& ui, std::string_view allowed) {
+  for (;;) {
+    GetChoice(ui, allowed);
+    if (ui.LastKey == 0) return ui.Answer == "Y";
+    if (LeavesScreen(ui.LastKey)) return false;
+    BeepShort(ui);  // F5 or a cursor key: no answer
+  }
+}
+
 namespace {
 
 // The red question box: returns what it covers and the question's column.
@@ -89,6 +98,13 @@ int AskYesNoBox(UiContext& ui, std::string_view question, int row, int col) {
 bool ConfirmYesNoBox(UiContext& ui, std::string_view question, int row, int col) {
   const auto [saved, used] = ShowQuestionBox(ui, question, row, col);
   const bool yes = GetYesNo(ui, kYesNoEnter);
+  RestoreScreenRect(ui, saved);
+  return yes;
+}
+
+bool ConfirmYesNoBoxOrLeave(UiContext& ui, std::string_view question, int row, int col) {
+  const auto [saved, used] = ShowQuestionBox(ui, question, row, col);
+  const bool yes = GetYesNoOrLeave(ui, kYesNoEnter);
   RestoreScreenRect(ui, saved);
   return yes;
 }

@@ -129,6 +129,10 @@ int AskYesNoBox(UiContext& ui, std::string_view question, int row, int col = 0);
 bool GetYesNo(UiContext& ui, std::string_view allowed);
 // The box of AskYesNoBox answered through GetYesNo (Enter counts as Y).
 bool ConfirmYesNoBox(UiContext& ui, std::string_view question, int row, int col = 0);
+// As GetYesNo and ConfirmYesNoBox, for questions that F1 and F10 leave as Esc does:
+// those three end them as no, with LastKey saying which; other exit keys beep.
+bool GetYesNoOrLeave(UiContext& ui, std::string_view allowed);
+bool ConfirmYesNoBoxOrLeave(UiContext& ui, std::string_view question, int row, int col = 0);
 
 // --- Single-line field input ---------------------------------------------------------
 
