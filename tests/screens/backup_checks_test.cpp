@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "common/files/backup_files.h"
 #include "common/files/lzw.h"
+#include "common/files/replacing_file.h"
 #include "platform/fake/fake_machine.h"
 #include "reconfig/backup.h"
 #include "tests/support/faults.h"
@@ -252,6 +254,115 @@ TEST_F(BackupChecks, ADamagedBackupIsNeverRestoredAsSound) {
               << screen;
       }
     }
+  }
+}
+
+TEST_F(BackupChecks, TheQuestionBeforeAnUncertainBackupTakesOnlyY) {
+  // A backup cut short, no DATA.CHK: the question waits for Y; the keys that leave say no.
+  struct Case {
+    const char* key;
+    bool restored, answered;
+  } cases[] = {
+      {"Y", true, true},         {"y", true, true},     {"N", false, true},
+      {"{Esc}", false, true},    {"{F1}", false, true}, {"{F10}", false, true},
+      {"{Enter}", false, false}, {"x", false, false},   {"{Up}", false, false},
+  };
+  const std::string bak = CompressBytes(kNew);
+  for (const Case& c : cases) {
+    for (const Flow& flow : kFlows) {
+      SCOPED_TRACE(std::string(flow.name) + ", " + c.key);
+      Restoring at(flow, bak.substr(0, bak.size() - 30), "");
+      at.m.console.Type(flow.reach);
+      at.Run(c.key);
+      const std::string screen = at.m.console.Dump();
+      EXPECT_EQ(screen.find("Restore It Anyway? (Y/N): ") == std::string::npos, c.answered)
+          << screen;
+      if (!c.answered) {
+        ASSERT_FALSE(at.m.speaker.tones.empty());
+        EXPECT_EQ(at.m.speaker.tones.back(), std::make_pair(100, 1)) << "a short beep";
+      }
+      EXPECT_EQ(ReadFileBytes("DATA.FIL") != kOld, c.restored);
+      EXPECT_TRUE(ReadFileBytes("DATA.BAK") == (c.restored && flow.backupDir[0] == '.'
+                                                    ? bak.substr(0, bak.size() - 30)
+                                                    : at.localBefore) ||
+                  (c.restored && !fs::exists("DATA.BAK")));
+    }
+  }
+}
+
+TEST_F(BackupChecks, TheReplacedDataFileIsKeptAsDataOldUntilTheNextRestore) {
+  const std::string first = CompressBytes("first records\r\n");
+  const std::string second = CompressBytes("second records\r\n");
+  struct Case {
+    const char* what;
+    bool noLinks;  // a disk without hard links: the old file is copied
+    bool linked;   // DATA.FIL is a link into another folder
+  } cases[] = {
+      {"hard link", false, false},
+      {"no links on the disk: a copy", true, false},
+      {"DATA.FIL a link into data/", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir d;
+    FakeMachine m;
+    Reconfig r(m.machine);
+    fs::path real = "DATA.FIL";
+    if (c.linked) {
+      fs::create_directory("data");
+      real = "data/REAL.FIL";
+      fs::create_symlink(real, "DATA.FIL");
+    }
+    WriteFileBytes(real, kOld);
+    fs::permissions(real, fs::perms(0640));
+    std::optional<test::ScopedFaults> faults;
+    if (c.noLinks) faults.emplace(test::FailOn(sys::Call::Link, "DATA.OLD", EPERM));
+    const fs::path kept = real.parent_path() / "DATA.OLD";
+    for (const std::string* bak : {&first, &second}) {
+      const std::string before = ReadFileBytes(real);
+      WriteFileBytes("DATA.BAK", *bak);
+      m.console.Type("AY{Wait}x");
+      BackupMenu(r);
+      EXPECT_TRUE(m.console.Dump().find("Successful Backup") != std::string::npos);
+      std::string expanded;
+      ExpandBytes(*bak, expanded);
+      EXPECT_EQ(ReadFileBytes("DATA.FIL"), expanded);
+      EXPECT_EQ(ReadFileBytes(kept), before) << "one generation: the file this restore replaced";
+      EXPECT_EQ(fs::status(kept).permissions(), fs::perms(0640));
+    }
+    EXPECT_EQ(fs::is_symlink("DATA.FIL"), c.linked);
+    EXPECT_EQ(c.linked, !fs::exists("DATA.OLD")) << "beside the file DATA.FIL is";
+    for (const auto& e :
+         fs::directory_iterator(kept.parent_path().empty() ? "." : kept.parent_path()))
+      EXPECT_FALSE(IsTemporaryName(e.path().filename().native())) << e.path();
+  }
+}
+
+TEST_F(BackupChecks, ADiskWithNoRoomForTheOldDataFileIsSaidBeforeTheRestore) {
+  const std::string bak = CompressBytes(kNew);
+  for (const char* answer : {"N", "Y"}) {
+    SCOPED_TRACE(answer);
+    test::TempDir d;
+    FakeMachine m;
+    Reconfig r(m.machine);
+    WriteFileBytes("DATA.FIL", kOld);
+    WriteFileBytes("DATA.BAK", bak);
+    // No hard links, and the copy finds the disk full.
+    test::ScopedFaults faults([](const sys::CallInfo& c) {
+      if (c.call == sys::Call::Link) return EPERM;
+      return c.call == sys::Call::Write && test::IsAbout(c, "DATA.OLD") ? ENOSPC : 0;
+    });
+    m.console.Type("AY{Wait}");
+    EXPECT_THROW(BackupMenu(r), KeysExhausted);
+    const std::string asking = m.console.Dump();
+    EXPECT_NE(asking.find("NO ROOM TO KEEP THE OLD DATA.FIL"), std::string::npos) << asking;
+    EXPECT_NE(asking.find("Restore Without Keeping It? (Y/N): "), std::string::npos);
+    EXPECT_EQ(ReadFileBytes("DATA.FIL"), kOld) << "asked before anything is replaced";
+    m.console.Type("AY{Wait}" + std::string(answer) + "{Wait}x");
+    BackupMenu(r);
+    EXPECT_EQ(ReadFileBytes("DATA.FIL") == kNew, *answer == 'Y');
+    EXPECT_FALSE(fs::exists("DATA.OLD"));
+    EXPECT_TRUE(ReadFileBytes("DATA.BAK") == bak);
   }
 }
 
