@@ -150,7 +150,7 @@ bool GoOnAnyway(Reconfig& rc, std::string_view why, std::string_view question) {
 std::string_view ConsentReason(BackupVerdict v) {
   switch (v) {
     case BackupVerdict::OtherCheck: return "DATA.CHK IS FOR ANOTHER BACKUP";
-    case BackupVerdict::LongTail: return "DATA.BAK ENDS BEFORE THE END OF ITS FILE";
+    case BackupVerdict::LongTail: return "DATA.BAK HAS DATA AFTER ITS END CODE";
     default: break;
   }
   return "DATA.BAK IS CUT SHORT OR DAMAGED";

@@ -339,6 +339,9 @@ int KeptFile::Keep() {
   if (linked_.empty()) return status::Ok;  // nothing to keep
   if (sys::Rename(linked_.c_str(), keep_.c_str()) != 0)
     return status::FromErrno(errno, keep_.c_str());
+  // A rename between two names of one file (a DATA.OLD that already is this DATA.FIL)
+  // leaves both names.
+  sys::Unlink(linked_.c_str());
   linked_.clear();
   if (lockFd_ >= 0) sys::Close(lockFd_);
   lockFd_ = -1;

@@ -152,7 +152,7 @@ const Fault kFaults[] = {
        b += std::string(129, '\x1a');
        c.clear();
      },
-     Outcome::Asks, "DATA.BAK ENDS BEFORE THE END OF ITS FILE"},
+     Outcome::Asks, "DATA.BAK HAS DATA AFTER ITS END CODE"},
     {"as made, its DATA.CHK", [](std::string&, std::string&) {}, Outcome::Restored, ""},
     {"a DOS copy's ^Z and padding to 128 bytes, no DATA.CHK",
      [](std::string& b, std::string& c) {
