@@ -160,8 +160,9 @@ bool UseAnyway(Reconfig& rc, BackupVerdict v) {
   return GoOnAnyway(rc, ConsentReason(v), "Restore It Anyway? (Y/N): ");
 }
 
-// How a restore ended.
-enum class Restore { Done, Damaged, Declined, Failed };
+// How a restore ended. Taken: done with a backup that nothing could vouch for, on the
+// user's word.
+enum class Restore { Done, Taken, Damaged, Declined, Failed };
 
 // The DATA.FIL a restore replaces is kept as DATA.OLD beside it; when it cannot be,
 // the restore goes on only on the user's word. Pre: nothing replaced yet.
@@ -222,7 +223,8 @@ Restore RestoreLocal(Reconfig& rc) {
   const BackupVerdict v = restore.check().verdict;
   if (v == BackupVerdict::Damaged) return Restore::Damaged;
   if (NeedsConsent(v) && !UseAnyway(rc, v)) return Restore::Declined;
-  return PutInPlace(kept, restore);
+  const Restore done = PutInPlace(kept, restore);
+  return done == Restore::Done && NeedsConsent(v) ? Restore::Taken : done;
 }
 
 After LocalRestore(Reconfig& rc) {
@@ -257,6 +259,7 @@ After LocalRestore(Reconfig& rc) {
     if (!locks) return After::Leave;
     switch (RestoreLocal(rc)) {
       case Restore::Done: ShowText(rc, "Successful Backup", 10, 0, attr::Yellow); break;
+      case Restore::Taken: ShowText(rc, "RESTORED - BUT NOT VERIFIED", 10, 0, attr::Yellow); break;
       case Restore::Declined:
         ShowText(rc, "RESTORE CANCELLED - NOTHING REPLACED", 10, 0, attr::Yellow);
         break;
@@ -417,7 +420,7 @@ Restore RestoreFromDrive(Reconfig& rc, char d) {
   if (PutInPlace(kept, restore) != Restore::Done) return Restore::Failed;
   if (DeleteFile(backup) != status::Ok) return Restore::Failed;
   DeleteFile(check);  // goes with its DATA.BAK
-  return Restore::Done;
+  return NeedsConsent(onDrive.verdict) ? Restore::Taken : Restore::Done;
 }
 
 After InsuranceRestore(Reconfig& rc) {
@@ -453,15 +456,21 @@ After InsuranceRestore(Reconfig& rc) {
     ShowNow(rc);
     const std::optional<FlowLocks> locks = LockBackupFiles(rc);
     if (!locks) return After::Menu;
-    switch (RestoreFromDrive(rc, *d)) {
-      case Restore::Done: break;
+    const Restore done = RestoreFromDrive(rc, *d);
+    switch (done) {
+      case Restore::Done:
+      case Restore::Taken: break;
       case Restore::Declined: return After::Menu;
       case Restore::Damaged: return CopyFailure(rc, " DAMAGED BACKUP - NOTHING REPLACED: ");
       case Restore::Failed: return CopyFailure(rc);
     }
 
     DrawBox(rc, 16, 19, 19, 62, attr::CyanFrame, attr::White);
-    ShowText(rc, "BACKUP COMPLETE -- NO ERRORS DETECTED", 17, 0, attr::White);
+    // Only a backup that was checked is said to have no errors.
+    ShowText(rc,
+             done == Restore::Done ? "BACKUP COMPLETE -- NO ERRORS DETECTED"
+                                   : "BACKUP RESTORED -- BUT NOT VERIFIED",
+             17, 0, attr::White);
     ShowText(rc, "Press Any Key To Continue...", 18, 0, attr::White, 1);
     BeepDone(rc);
     ReadFreshKey(rc);

@@ -222,10 +222,9 @@ TEST_F(BackupChecks, ADamagedBackupIsNeverRestoredAsSound) {
         if (f.outcome != Outcome::Asks && *answer == 'Y') continue;
         SCOPED_TRACE(std::string(flow.name) + ", " + f.what + ", " + answer);
         Restoring at(flow, bak, chk);
-        // A damaged backup's message stays until a key.
+        // What the flow ends with stays on the screen until a key.
         const std::string screen =
-            at.Run(std::string(flow.reach) + (f.outcome == Outcome::Asks ? answer : "") +
-                   (f.outcome == Outcome::Damaged ? "" : "{Wait}x"));
+            at.Run(std::string(flow.reach) + (f.outcome == Outcome::Asks ? answer : ""));
         const bool restored = f.outcome == Outcome::Restored || *answer == 'Y';
         if (f.outcome == Outcome::Damaged) {
           const std::string shown = flow.shownDamaged;
@@ -239,7 +238,16 @@ TEST_F(BackupChecks, ADamagedBackupIsNeverRestoredAsSound) {
           ExpandBytes(bak, expanded);
           EXPECT_TRUE(ReadFileBytes("DATA.FIL") == expanded);
           EXPECT_TRUE(ReadFileBytes("DATA.OLD") == kOld) << "the replaced DATA.FIL is kept";
-          EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
+          EXPECT_EQ(screen.find("ERROR:"), std::string::npos) << screen;
+          EXPECT_EQ(screen.find("FAILURE"), std::string::npos) << screen;
+          // Success without a word of doubt only for a backup that was checked.
+          const bool taken = f.outcome == Outcome::Asks;
+          EXPECT_EQ(
+              screen.find(flow.backupDir[0] == '.' ? "Successful Backup" : "NO ERRORS DETECTED") !=
+                  std::string::npos,
+              !taken)
+              << screen;
+          EXPECT_EQ(screen.find("BUT NOT VERIFIED") != std::string::npos, taken) << screen;
           continue;
         }
         EXPECT_TRUE(ReadFileBytes("DATA.FIL") == kOld) << screen;
