@@ -135,9 +135,9 @@ bool ReplaceInPlaceAsked(Reconfig& rc, const std::string& drive) {
 // A restore that may go on only when the user says so: why, in a red box over rows
 // 11-15, and a question that only Y answers.
 bool GoOnAnyway(Reconfig& rc, std::string_view why, std::string_view question) {
-  const SavedRect saved = SaveScreenRect(rc, 11, 17, 15, 64);
+  const SavedRect saved = SaveScreenRect(rc, 11, 17, 15, 62);
   PlainBeep(rc);
-  DrawBox(rc, 11, 17, 15, 64, attr::RedFrame, attr::White);
+  DrawBox(rc, 11, 17, 15, 63, attr::RedFrame, attr::White);
   ShowText(rc, why, 12, 0, attr::White);
   ShowText(rc, question, 14, 0, attr::White, 1);
   FlushKeyboard(rc);  // keys typed while it worked answer nothing
