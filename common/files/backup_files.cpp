@@ -280,6 +280,15 @@ void KeptFile::Drop() {
 int KeptFile::Prepare(const fs::path& file, const char* keepName) {
   Drop();
   keep_.clear();
+  const int st = Make(file, keepName);
+  if (st != status::Ok) {
+    Drop();
+    keep_.clear();
+  }
+  return st;
+}
+
+int KeptFile::Make(const fs::path& file, const char* keepName) {
   const std::optional<fs::path> target = FollowLinks(file);
   if (!target) return status::PathNotFound;
   struct stat st {};
@@ -294,11 +303,8 @@ int KeptFile::Prepare(const fs::path& file, const char* keepName) {
     if (sys::Link(target->c_str(), name.c_str()) == 0) {
       linked_ = name;
       lockFd_ = sys::Open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (lockFd_ < 0 || sys::Flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        Drop();
-        return status::FromErrno(err);
-      }
+      if (lockFd_ < 0 || sys::Flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
+        return status::FromErrno(errno);
       return status::Ok;
     }
     if (errno == EEXIST) continue;

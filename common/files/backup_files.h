@@ -148,6 +148,7 @@ class KeptFile {
   const std::filesystem::path& name() const { return keep_; }
 
  private:
+  int Make(const std::filesystem::path& file, const char* keepName);
   void Drop();
   std::filesystem::path keep_, linked_;  // linked_: the second name, not yet final
   int lockFd_ = -1;                      // holds linked_'s lock, so a sweep leaves it
