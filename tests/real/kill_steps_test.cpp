@@ -108,14 +108,17 @@ const Operation kOperations[] = {
      BackupFolder,
      [] { Keys("BAYx{Esc}", BackupMenu); },
      {"A/DATA.BAK", "A/DATA.CHK", "DATA.FIL"}},
-    {"local restore", BackupFolder, [] { Keys("AYx", BackupMenu); }, {"DATA.FIL", "DATA.BAK"}},
+    {"local restore",
+     BackupFolder,
+     [] { Keys("AYx", BackupMenu); },
+     {"DATA.FIL", "DATA.BAK", "DATA.OLD"}},
     {"insurance restore",
      [] {
        BackupFolder();
        WriteFileBytes("A/DATA.BAK", CompressBytes(kData + "from A"));
      },
      [] { Keys("CAYYx{Esc}", BackupMenu); },
-     {"DATA.FIL", "A/DATA.BAK"}},
+     {"DATA.FIL", "A/DATA.BAK", "DATA.OLD"}},
 };
 
 // Runs op in a child killed just before its k-th call through the file layer; false
