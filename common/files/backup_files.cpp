@@ -18,6 +18,7 @@
 #include "common/files/system_calls.h"
 #include "common/files/whole_file.h"
 #include "common/text/dos_lines.h"
+#include "platform/pending_files.h"
 
 namespace karv {
 
@@ -271,6 +272,8 @@ KeptFile::~KeptFile() {
 void KeptFile::Drop() {
   if (!linked_.empty()) sys::Unlink(linked_.c_str());
   linked_.clear();
+  ForgetPendingFile(pending_);
+  pending_ = -1;
   if (lockFd_ >= 0) sys::Close(lockFd_);
   lockFd_ = -1;
   copy_.Drop();
@@ -302,6 +305,8 @@ int KeptFile::Make(const fs::path& file, const char* keepName) {
     const fs::path name = TemporaryNameBeside(keep_, (uint64_t{rd()} << 32) ^ rd());
     if (sys::Link(target->c_str(), name.c_str()) == 0) {
       linked_ = name;
+      std::error_code ec;
+      pending_ = AddPendingFile(fs::absolute(name, ec).c_str());  // an end signal removes it
       lockFd_ = sys::Open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (lockFd_ < 0 || sys::Flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
         return status::FromErrno(errno);
@@ -349,6 +354,8 @@ int KeptFile::Keep() {
   // leaves both names.
   sys::Unlink(linked_.c_str());
   linked_.clear();
+  ForgetPendingFile(pending_);
+  pending_ = -1;
   if (lockFd_ >= 0) sys::Close(lockFd_);
   lockFd_ = -1;
   return status::Ok;

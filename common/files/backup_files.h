@@ -152,6 +152,7 @@ class KeptFile {
   void Drop();
   std::filesystem::path keep_, linked_;  // linked_: the second name, not yet final
   int lockFd_ = -1;                      // holds linked_'s lock, so a sweep leaves it
+  int pending_ = -1;                     // linked_'s slot among the files a signal removes
   ReplacingFile copy_;
   bool copied_ = false;
 };
