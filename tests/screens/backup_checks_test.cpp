@@ -1,7 +1,8 @@
-// Backups that can be trusted: checksums beside every new backup (DATA.CHK), restores
-// that check them, the insurance copy checked before it replaces anything, modes kept,
-// a drive letter set to the current folder refused, and a backup's stale temporaries on
-// its drive removed.
+// Backups that can be trusted: checksums beside every new backup (DATA.CHK); restores
+// that refuse a backup its DATA.CHK shows damaged and ask before using one nothing
+// vouches for, the insurance copy checked before it replaces anything, and the replaced
+// DATA.FIL kept as DATA.OLD; modes kept, a drive letter set to the current folder
+// refused, and a backup's stale temporaries on its drive removed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
