@@ -7,6 +7,8 @@
 // OUT takes its name only when complete and read back (links followed, mode kept); an
 // old OUT stays on failure. expand replaces OUT only when IN ends properly: an end code
 // with at most 128 bytes after it; test fails for a stream that stops anywhere else.
+// An IN named DATA.BAK is checked against the DATA.CHK beside it as the restores check
+// it: one that belongs must agree, and one of another backup stops both commands.
 // OUT is never IN itself. An OUT that is a device or a FIFO (/dev/null, a pipe) is
 // written straight through; a FIFO nobody reads fails at once. Exit status:
 // 0 done, 1 damaged stream or short write (status -1), otherwise the codec's status
@@ -14,11 +16,15 @@
 // 64 for a wrong command line (OUT the same file as IN included).
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "common/files/backup_files.h"
+#include "common/files/fileops.h"
 #include "common/files/status.h"
+#include "common/suite/names.h"
+#include "common/text/text.h"
 
 namespace {
 
@@ -41,13 +47,22 @@ int ExitFor(int st) {
   return st;
 }
 
-// Why a stream that was read to its end is refused, or nothing when it ends properly.
+// The side file the restores read beside a DATA.BAK; nothing for other names.
+std::optional<karv::BackupSums> SideFileOf(const std::filesystem::path& in) {
+  if (karv::UpperAscii(in.filename().string()) != karv::kBackupFile) return std::nullopt;
+  return karv::ReadCheckFile(karv::OnDiskName(in.parent_path() / karv::kCheckFile));
+}
+
+// Why a stream that was read to its end is refused, or nothing when it may be used.
 const char* Refusal(const karv::BackupCheck& check) {
-  switch (check.end) {
-    case karv::StreamEnd::Whole: return nullptr;
-    case karv::StreamEnd::LongTail:
+  switch (check.verdict) {
+    case karv::BackupVerdict::Sound: return nullptr;
+    case karv::BackupVerdict::Damaged: return "damaged: it differs from the DATA.CHK beside it";
+    case karv::BackupVerdict::OtherCheck:
+      return "the DATA.CHK beside it is for another backup (delete it to use this one)";
+    case karv::BackupVerdict::LongTail:
       return "damaged compressed stream: it ends more than 128 bytes before the file does";
-    case karv::StreamEnd::Broken: break;
+    case karv::BackupVerdict::Broken: break;
   }
   return "damaged compressed stream";
 }
@@ -76,7 +91,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "test" && argc == 3) {
     karv::BackupCheck check;
-    int st = karv::CheckBackup(argv[2], std::nullopt, &check);
+    int st = karv::CheckBackup(argv[2], SideFileOf(argv[2]), &check);
     if (st != karv::status::Ok) return Fail("test", argv[2], st);
     if (const char* why = Refusal(check)) {
       std::fprintf(stderr, "karvlzw test: %s: %s (status -1)\n", argv[2], why);
@@ -102,7 +117,7 @@ int main(int argc, char** argv) {
       return st == karv::status::Ok ? 0 : Fail("compress", names.c_str(), st);
     }
     karv::PendingRestore restore;
-    int st = restore.Expand(argv[2], argv[3], options, std::nullopt);
+    int st = restore.Expand(argv[2], argv[3], options, SideFileOf(argv[2]));
     if (st != karv::status::Ok) return Fail("expand", names.c_str(), st);
     if (const char* why = Refusal(restore.check())) return Refuse("expand", names, why);
     st = restore.Commit();

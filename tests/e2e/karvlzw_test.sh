@@ -77,6 +77,40 @@ run expand PADDED.BAK PADDED.OUT
 cmp -s DATA.FIL PADDED.OUT
 check "padded stream expands whole" 0 $?
 
+# A DATA.BAK with the DATA.CHK the program writes beside it: checked as the restores
+# check it. CRC-32 (zlib's) is the one in a gzip trailer.
+crc32() { gzip -c "$1" | tail -c8 | head -c4 | od -An -tx4 | tr -d ' \n' | tr a-f A-F; }
+side_file() {  # side_file BAK FIL: the DATA.CHK for them
+  printf 'KARV BACKUP CHECK 1\r\nDATA.BAK %s %s\r\nDATA.FIL %s %s\r\n' \
+    "$(stat -c %s "$1")" "$(crc32 "$1")" "$(stat -c %s "$2")" "$(crc32 "$2")"
+}
+mkdir checked
+cp DATA.BAK checked/DATA.BAK
+side_file DATA.BAK DATA.FIL >checked/DATA.CHK
+run test checked/DATA.BAK
+check "with its DATA.CHK" 0 "$rc"
+size=$(stat -c %s DATA.BAK)
+for at in $((size / 10)) $((size / 2)) $((size * 9 / 10)); do
+  printf '\125' | dd of=checked/DATA.BAK bs=1 seek=$at conv=notrunc status=none
+done
+sum=$(sha256sum <checked/DATA.BAK)
+echo "keep me" >OLD.OUT
+run expand checked/DATA.BAK OLD.OUT
+check "bytes changed: expand refused" 1 "$rc"
+check "bytes changed: old output kept" "keep me" "$(cat OLD.OUT)"
+run test checked/DATA.BAK
+check "bytes changed: test fails" 1 "$rc"
+check "bytes changed: message" "karvlzw test: checked/DATA.BAK: damaged: it differs from the DATA.CHK beside it (status -1)" "$err"
+check "bytes changed: input untouched" "$sum" "$(sha256sum <checked/DATA.BAK)"
+cp DATA.BAK checked/DATA.BAK
+side_file CUT.BAK DATA.FIL >checked/DATA.CHK  # the DATA.CHK of another backup
+run test checked/DATA.BAK
+check "another backup's DATA.CHK: test stops" 1 "$rc"
+check "another backup's DATA.CHK: message" "karvlzw test: checked/DATA.BAK: the DATA.CHK beside it is for another backup (delete it to use this one) (status -1)" "$err"
+rm checked/DATA.CHK
+run test checked/DATA.BAK
+check "DATA.CHK deleted: as before" 0 "$rc"
+
 # The names the wrong way round: DATA.FIL is no stream, and DATA.BAK stays as it was.
 sum=$(sha256sum <DATA.BAK)
 run expand DATA.FIL DATA.BAK
