@@ -61,10 +61,10 @@ ReplaceOptions LikeDataFile() {
   return options;
 }
 
-After CopyFailure(Reconfig& rc) {
+After CopyFailure(Reconfig& rc, std::string_view what = " COPY FAILURE - UNABLE TO COPY FILE: ") {
   PlainBeep(rc);
   DrawBox(rc, 22, 19, 24, 61, attr::RedFrame, attr::BlackOnGrey);
-  ShowText(rc, " COPY FAILURE - UNABLE TO COPY FILE: ", 23, 0, attr::BlinkingOnRed, 1);
+  ShowText(rc, what, 23, 0, attr::BlinkingOnRed, 1);
   DeleteFile(kBackupTemp);
   ReadFreshKey(rc);
   return After::Menu;
@@ -175,6 +175,58 @@ After NotOnDrive(Reconfig& rc, const std::string& drive, OnDriveNow now, int kep
   return CopyFailure(rc);
 }
 
+// A restore that may go on only when the user says so: why, in a red box over rows
+// 11-15, and a question that only Y answers.
+bool GoOnAnyway(Reconfig& rc, std::string_view why, std::string_view question) {
+  const SavedRect saved = SaveScreenRect(rc, 11, 17, 15, 62);
+  PlainBeep(rc);
+  DrawBox(rc, 11, 17, 15, 63, attr::RedFrame, attr::White);
+  ShowText(rc, why, 12, 0, attr::White);
+  ShowText(rc, question, 14, 0, attr::White, 1);
+  FlushKeyboard(rc);  // keys typed while it worked answer nothing
+  const bool yes = GetYesNoOrLeave(rc, "YN");
+  RestoreScreenRect(rc, saved);
+  return yes;
+}
+
+// Why a backup needs the user's word before it is used.
+std::string_view ConsentReason(BackupVerdict v) {
+  switch (v) {
+    case BackupVerdict::OtherCheck: return "DATA.CHK IS FOR ANOTHER BACKUP";
+    case BackupVerdict::LongTail: return "DATA.BAK HAS DATA AFTER ITS END CODE";
+    default: break;
+  }
+  return "DATA.BAK IS CUT SHORT OR DAMAGED";
+}
+
+bool UseAnyway(Reconfig& rc, BackupVerdict v) {
+  return GoOnAnyway(rc, ConsentReason(v), "Restore It Anyway? (Y/N): ");
+}
+
+// How a restore ended. Taken: done with a backup that nothing could vouch for, on the
+// user's word.
+enum class Restore { Done, Taken, Damaged, Declined, Failed };
+
+// The DATA.FIL a restore replaces is kept as DATA.OLD beside it; when it cannot be,
+// the restore goes on only on the user's word. Pre: nothing replaced yet.
+Restore KeepDataFile(Reconfig& rc, KeptFile& kept) {
+  const int st = kept.Prepare(Local(kDataFile), kReplacedDataFile);
+  if (st == status::Ok) return Restore::Done;
+  return GoOnAnyway(rc,
+                    st == status::Failed ? "NO ROOM TO KEEP THE OLD DATA.FIL"
+                                         : "THE OLD DATA.FIL CANNOT BE KEPT",
+                    "Restore Without Keeping It? (Y/N): ")
+             ? Restore::Done
+             : Restore::Declined;
+}
+
+// Pre: restore.Expand gave 0 and the result may replace DATA.FIL. The old DATA.FIL
+// takes its keeping name first.
+Restore PutInPlace(KeptFile& kept, PendingRestore& restore) {
+  if (kept.Keep() != status::Ok || restore.Commit() != status::Ok) return Restore::Failed;
+  return Restore::Done;
+}
+
 void Title(Reconfig& rc, int left, int right, std::string_view title) {
   NewScreen(rc);
   DrawBox(rc, 2, left, 4, right, attr::CyanFrame, attr::White);
@@ -202,6 +254,24 @@ void LocalRestoreTitle(Reconfig& rc) {
   Title(rc, 14, 67, " DECOMPRESS AND RENAME BACKUP FILE TO DATA FILE ");
 }
 
+// DATA.FIL from the local DATA.BAK, replaced in one rename and only by an expansion that
+// its side file vouches for, or, where none belongs, that ends properly or that the
+// user takes anyway.
+Restore RestoreLocal(Reconfig& rc) {
+  KeptFile kept;
+  if (KeepDataFile(rc, kept) == Restore::Declined) return Restore::Declined;
+  PendingRestore restore;
+  ProgressFigure figure(rc, 22, attr::White);
+  if (figure.Done(restore.Expand(Local(kBackupFile), Local(kDataFile), {},
+                                 ReadCheckFile(Local(kCheckFile)), figure.callback())))
+    return Restore::Failed;
+  const BackupVerdict v = restore.check().verdict;
+  if (v == BackupVerdict::Damaged) return Restore::Damaged;
+  if (NeedsConsent(v) && !UseAnyway(rc, v)) return Restore::Declined;
+  const Restore done = PutInPlace(kept, restore);
+  return done == Restore::Done && NeedsConsent(v) ? Restore::Taken : done;
+}
+
 After LocalRestore(Reconfig& rc) {
   LocalRestoreTitle(rc);
   DrawBox(rc, 8, 3, 18, 77, attr::CyanFrame, attr::White);
@@ -216,7 +286,10 @@ After LocalRestore(Reconfig& rc) {
                    10, attr::Yellow);
   ShowText(rc, "CONTINUE? (Y/N): ", 16, 0, attr::White, 1);
   StatusBar(rc);
-  if (!GetYesNo(rc, kYesNoEnter)) return After::Leave;
+  if (!GetYesNoOrLeave(rc, kYesNoEnter)) {
+    ExitKeyLeaves(rc);
+    return After::Leave;
+  }
 
   LocalRestoreTitle(rc);
   DrawBox(rc, 7, 15, 18, 65, attr::CyanFrame, attr::White);
@@ -229,18 +302,21 @@ After LocalRestore(Reconfig& rc) {
     ShowNow(rc);
     const std::optional<FlowLocks> locks = LockBackupFiles(rc);
     if (!locks) return After::Leave;
-    // DATA.FIL is replaced in one rename, and only by a whole expansion that its side
-    // file, when it has one, vouches for.
-    ProgressFigure figure(rc, 22, attr::White);
-    const int st =
-        figure.Done(ExpandChecked(Local(kBackupFile), Local(kDataFile), {},
-                                  ReadCheckFile(Local(kCheckFile)), nullptr, figure.callback()));
-    if (st == status::Ok) {
-      ShowText(rc, "Successful Backup", 10, 0, attr::Yellow);
-    } else {
-      DeleteFile(kBackupTemp);
-      BeepError(rc);
-      ShowText(rc, "ERROR: UNABLE TO COMPLETE BACKUP", 10, 0, attr::BlinkingOnRed);
+    switch (RestoreLocal(rc)) {
+      case Restore::Done: ShowText(rc, "Successful Backup", 10, 0, attr::Yellow); break;
+      case Restore::Taken: ShowText(rc, "RESTORED - BUT NOT VERIFIED", 10, 0, attr::Yellow); break;
+      case Restore::Declined:
+        ShowText(rc, "RESTORE CANCELLED - NOTHING REPLACED", 10, 0, attr::Yellow);
+        break;
+      case Restore::Damaged:
+        BeepError(rc);
+        ShowText(rc, "ERROR: BACKUP DAMAGED - NOTHING REPLACED", 10, 0, attr::BlinkingOnRed);
+        break;
+      case Restore::Failed:
+        DeleteFile(kBackupTemp);
+        BeepError(rc);
+        ShowText(rc, "ERROR: UNABLE TO COMPLETE BACKUP", 10, 0, attr::BlinkingOnRed);
+        break;
     }
   }
   ShowText(rc, "Press 'ENTER' To Continue...", 16, 0, attr::Yellow, 1);
@@ -344,7 +420,7 @@ After InsuranceBackup(Reconfig& rc) {
     ShowText(rc, "Insert 'Insurance Backup' Disk Into Drive " + drive + ":", 16, 0, attr::White);
   }
   ShowText(rc, "Ready To Make Backup Copy? (Y/N):", 17, 0, attr::White, 1);
-  const bool copy = GetYesNo(rc, "YN");
+  const bool copy = GetYesNoOrLeave(rc, "YN");
   if (ExitKeyLeaves(rc)) return After::Leave;
   if (!copy) return After::Menu;
 
@@ -413,6 +489,41 @@ void ShowDirectory(Reconfig& rc, char d) {
   for (const std::string& line : DirectoryListing(d, root, rc.machine.clock)) say(line);
 }
 
+// DATA.FIL from the backup on drive d. The copy there is checked before anything is
+// replaced: it must agree with its side file when one belongs to it, and otherwise end
+// properly or be taken anyway. The local DATA.BAK (and its side file) are then that
+// copy, and what it expands to must be exactly what the check found.
+Restore RestoreFromDrive(Reconfig& rc, char d) {
+  const std::optional<std::filesystem::path> source = OnDrive(rc, d, kBackupFile);
+  BackupCheck onDrive;
+  ProgressFigure figure(rc, 22, attr::White);
+  if (!source || figure.Done(CheckBackup(*source, ReadCheckFile(*OnDrive(rc, d, kCheckFile)),
+                                         &onDrive, figure.callback())) != status::Ok)
+    return Restore::Failed;
+  if (onDrive.verdict == BackupVerdict::Damaged) return Restore::Damaged;
+  if (NeedsConsent(onDrive.verdict) && !UseAnyway(rc, onDrive.verdict)) return Restore::Declined;
+  KeptFile kept;
+  if (KeepDataFile(rc, kept) == Restore::Declined) return Restore::Declined;
+  Sums copied;
+  const std::filesystem::path backup = Local(kBackupFile), check = Local(kCheckFile);
+  if (figure.Done(CopyChecked(*source, backup, &copied, figure.callback())) != status::Ok ||
+      copied != onDrive.found.backup)
+    return Restore::Failed;
+  if (WriteCheckFile(check, onDrive.found) != status::Ok) return Restore::Failed;
+  ShowText(rc, "STANDBY - DECOMPRESSING AND RENAMING 'DATA.BAK' TO 'DATA.FIL'", 21, 0, attr::White,
+           1);
+  ShowNow(rc);
+  PendingRestore restore;
+  if (figure.Done(restore.Expand(backup, Local(kDataFile), {}, onDrive.found, figure.callback())) !=
+          status::Ok ||
+      restore.check().found != onDrive.found || restore.check().end != onDrive.end)
+    return Restore::Failed;
+  if (PutInPlace(kept, restore) != Restore::Done) return Restore::Failed;
+  if (DeleteFile(backup) != status::Ok) return Restore::Failed;
+  DeleteFile(check);  // goes with its DATA.BAK
+  return NeedsConsent(onDrive.verdict) ? Restore::Taken : Restore::Done;
+}
+
 After InsuranceRestore(Reconfig& rc) {
   for (;;) {
     InsuranceRestoreScreen(rc);
@@ -428,13 +539,14 @@ After InsuranceRestore(Reconfig& rc) {
                attr::White);
     }
     ShowText(rc, "Ready To Copy " + drive + ":DATA.BAK File? (Y/N): ", 17, 0, attr::White, 1);
-    const bool copy = GetYesNo(rc, "YN");
+    const bool copy = GetYesNoOrLeave(rc, "YN");
     if (ExitKeyLeaves(rc)) return After::Leave;
     if (!copy) return After::Menu;
     if (!DriveReady(rc, *d)) return After::Menu;
 
     ShowDirectory(rc, *d);
-    const bool there = ConfirmYesNoBox(rc, "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N): ", 15);
+    const bool there =
+        ConfirmYesNoBoxOrLeave(rc, "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N): ", 15);
     if (ExitKeyLeaves(rc)) return After::Leave;
     if (!there) {
       AskYesNoBox(rc, "INSTALL CORRECT DISK - Press 'ENTER' When Ready: ", 15);
@@ -445,33 +557,21 @@ After InsuranceRestore(Reconfig& rc) {
     ShowNow(rc);
     const std::optional<FlowLocks> locks = LockBackupFiles(rc);
     if (!locks) return After::Menu;
-    // The copy on drive d is checked before it replaces anything: it must expand, and
-    // agree with its side file when it has one that belongs to it.
-    const std::optional<std::filesystem::path> source = OnDrive(rc, *d, kBackupFile);
-    ProgressFigure figure(rc, 22, attr::White);
-    BackupSums sums;
-    if (!source || figure.Done(CheckBackup(*source, &sums, figure.callback())) != status::Ok)
-      return CopyFailure(rc);
-    const std::optional<BackupSums> side = ReadCheckFile(*OnDrive(rc, *d, kCheckFile));
-    if (side && side->backup == sums.backup && side->data != sums.data) return CopyFailure(rc);
-    Sums copied;
-    const std::filesystem::path backup = Local(kBackupFile), check = Local(kCheckFile);
-    if (figure.Done(CopyChecked(*source, backup, &copied, figure.callback())) != status::Ok ||
-        copied != sums.backup)
-      return CopyFailure(rc);
-    if (WriteCheckFile(check, sums) != status::Ok) return CopyFailure(rc);
-    ShowText(rc, "STANDBY - DECOMPRESSING AND RENAMING 'DATA.BAK' TO 'DATA.FIL'", 21, 0,
-             attr::White, 1);
-    ShowNow(rc);
-    // One rename replaces DATA.FIL, with exactly the bytes checked above.
-    if (figure.Done(ExpandChecked(backup, Local(kDataFile), {}, sums, nullptr,
-                                  figure.callback())) != status::Ok)
-      return CopyFailure(rc);
-    if (DeleteFile(backup) != status::Ok) return CopyFailure(rc);
-    DeleteFile(check);  // goes with its DATA.BAK
+    const Restore done = RestoreFromDrive(rc, *d);
+    switch (done) {
+      case Restore::Done:
+      case Restore::Taken: break;
+      case Restore::Declined: return After::Menu;
+      case Restore::Damaged: return CopyFailure(rc, " DAMAGED BACKUP - NOTHING REPLACED: ");
+      case Restore::Failed: return CopyFailure(rc);
+    }
 
     DrawBox(rc, 16, 19, 19, 62, attr::CyanFrame, attr::White);
-    ShowText(rc, "BACKUP COMPLETE -- NO ERRORS DETECTED", 17, 0, attr::White);
+    // Only a backup that was checked is said to have no errors.
+    ShowText(rc,
+             done == Restore::Done ? "BACKUP COMPLETE -- NO ERRORS DETECTED"
+                                   : "BACKUP RESTORED -- BUT NOT VERIFIED",
+             17, 0, attr::White);
     ShowText(rc, "Press Any Key To Continue...", 18, 0, attr::White, 1);
     BeepDone(rc);
     ReadFreshKey(rc);

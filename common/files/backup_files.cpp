@@ -1,20 +1,25 @@
 #include "common/files/backup_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <random>
 #include <vector>
 
+#include "common/files/fileops.h"
 #include "common/files/lzw.h"
 #include "common/files/status.h"
 #include "common/files/system_calls.h"
 #include "common/files/whole_file.h"
 #include "common/text/dos_lines.h"
+#include "platform/pending_files.h"
 
 namespace karv {
 
@@ -69,12 +74,11 @@ class SummingSink : public ByteSink {
   explicit SummingSink(ReplacingFile* out = nullptr) : out_(out) {}
   int Write(const uint8_t* data, size_t size) override {
     Add(sums, data, size);
-    const int st = out_ ? out_->Write(data, size) : status::Ok;
-    if (st != status::Ok) failed = true;
-    return st;
+    if (out_ && error == status::Ok) error = out_->Write(data, size);
+    return error;
   }
   Sums sums;
-  bool failed = false;  // a write here failed, rather than a read of the source
+  int error = status::Ok;  // of the first write that failed: not the stream's fault
 
  private:
   ReplacingFile* out_;
@@ -89,7 +93,8 @@ struct OpenedFile {
 };
 
 // The new file opened afresh for reading from its start, from the disk rather than
-// from what the system still holds of it where the system lets that go.
+// from what the system still holds of it where the system lets that go. The caller
+// closes it.
 int ReadBackFrom(const ReplacingFile& out) {
   const int fd = out.OpenReadBack();
   if (fd >= 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
@@ -110,6 +115,29 @@ int ExpandToNowhere(ByteSource& in, BackupSums& sums, const Progress& progress =
   if (int st = summed.Drain()) return st;
   sums = {summed.sums, nowhere.sums};
   return status::Ok;
+}
+
+// A stream expanded into out (summed, and passed on when out is given), read to the end
+// of its file and judged. 0, or the status of a read or a write that failed.
+int ExpandAndJudge(ByteSource& in, ReplacingFile* out, const std::optional<BackupSums>& side,
+                   BackupCheck& check, const Progress& progress = {}, Stage stage = Stage::Work,
+                   uint64_t total = 0) {
+  SummingSource backup(in, progress, stage, total);
+  SummingSink data(out);
+  CodecCounts counts;
+  const int st = ExpandStream(backup, data, &counts);
+  if (data.error != status::Ok) return data.error;
+  if (st != status::Ok && st != status::Failed) return st;
+  if (int drained = backup.Drain()) return drained;
+  check.found = {backup.sums, data.sums};
+  check.end = JudgeStreamEnd(st == status::Ok, counts, backup.sums.length);
+  check.verdict = JudgeBackup(check.found, check.end, side);
+  return status::Ok;
+}
+
+bool CanNotLink(int err) {
+  return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
+         err == ENOSYS;
 }
 
 std::string Hex8(uint32_t v) {
@@ -195,34 +223,165 @@ int CompressChecked(const fs::path& source, const fs::path& dest, const ReplaceO
   return status::Ok;
 }
 
-int CheckBackup(const fs::path& source, BackupSums* sums, const Progress& progress) {
+StreamEnd JudgeStreamEnd(bool expanded, const CodecCounts& counts, uint64_t fileLength) {
+  if (!expanded || counts.stream > fileLength) return StreamEnd::Broken;
+  return fileLength - counts.stream <= kMaxStreamTail ? StreamEnd::Whole : StreamEnd::LongTail;
+}
+
+BackupVerdict JudgeBackup(const BackupSums& found, StreamEnd end,
+                          const std::optional<BackupSums>& side) {
+  if (side && side->backup.length == found.backup.length)
+    return side->backup == found.backup && side->data == found.data && end != StreamEnd::Broken
+               ? BackupVerdict::Sound
+               : BackupVerdict::Damaged;
+  // What the stream itself shows first: it says more than a side file of another backup.
+  if (end == StreamEnd::Broken) return BackupVerdict::Broken;
+  if (end == StreamEnd::LongTail) return BackupVerdict::LongTail;
+  return side ? BackupVerdict::OtherCheck : BackupVerdict::Sound;
+}
+
+int CheckBackup(const fs::path& source, const std::optional<BackupSums>& side, BackupCheck* check,
+                const Progress& progress) {
   OpenedFile in;
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   FdSource file(in.fd);
-  BackupSums found;
-  if (int st = ExpandToNowhere(file, found, progress, Stage::Check, SizeOfOpen(in.fd))) return st;
-  if (sums) *sums = found;
+  BackupCheck found;
+  if (int st =
+          ExpandAndJudge(file, nullptr, side, found, progress, Stage::Check, SizeOfOpen(in.fd)))
+    return st;
+  if (check) *check = found;
+  return status::Ok;
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  struct stat sa {
+  }, sb{};
+  return sys::Stat(a.c_str(), &sa) == 0 && sys::Stat(b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int PendingRestore::Expand(const fs::path& source, const fs::path& dest,
+                           const ReplaceOptions& options, const std::optional<BackupSums>& side,
+                           const Progress& progress) {
+  out_.Drop();
+  if (SameFile(source, dest)) return status::AccessDenied;
+  OpenedFile in;
+  if (int st = OpenRegularForReading(source, in.fd)) return st;
+  if (int st = out_.Open(dest, options)) return st;
+  FdSource file(in.fd);
+  if (int st =
+          ExpandAndJudge(file, &out_, side, check_, progress, Stage::Work, SizeOfOpen(in.fd))) {
+    out_.Drop();
+    return st;
+  }
   return status::Ok;
 }
 
 int ExpandChecked(const fs::path& source, const fs::path& dest, const ReplaceOptions& options,
-                  const std::optional<BackupSums>& expected, BackupSums* got,
+                  const std::optional<BackupSums>& expected, BackupCheck* got,
                   const Progress& progress) {
+  PendingRestore restore;
+  if (int st = restore.Expand(source, dest, options, expected, progress)) return st;
+  if (got) *got = restore.check();
+  if (restore.check().verdict != BackupVerdict::Sound) return status::Failed;
+  return restore.Commit();
+}
+
+KeptFile::~KeptFile() {
+  Drop();
+}
+
+void KeptFile::Drop() {
+  if (!linked_.empty()) sys::Unlink(linked_.c_str());
+  linked_.clear();
+  ForgetPendingFile(pending_);
+  pending_ = -1;
+  if (lockFd_ >= 0) sys::Close(lockFd_);
+  lockFd_ = -1;
+  copy_.Drop();
+  copied_ = false;
+}
+
+int KeptFile::Prepare(const fs::path& file, const char* keepName) {
+  Drop();
+  keep_.clear();
+  const int st = Make(file, keepName);
+  if (st != status::Ok) {
+    Drop();
+    keep_.clear();
+  }
+  return st;
+}
+
+int KeptFile::Make(const fs::path& file, const char* keepName) {
+  const std::optional<fs::path> target = FollowLinks(file);
+  if (!target) return status::PathNotFound;
+  struct stat st {};
+  if (sys::Stat(target->c_str(), &st) != 0)
+    return errno == ENOENT ? status::Ok : status::FromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return status::Ok;  // no file to keep, and none the restore replaces
+  keep_ = OnDiskName(target->parent_path() / keepName);
+  // A second name first: on most disks the old file is kept without a byte written.
+  std::random_device rd;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const fs::path name = TemporaryNameBeside(keep_, (uint64_t{rd()} << 32) ^ rd());
+    if (sys::Link(target->c_str(), name.c_str()) == 0) {
+      linked_ = name;
+      std::error_code ec;
+      pending_ = AddPendingFile(fs::absolute(name, ec).c_str());  // an end signal removes it
+      lockFd_ = sys::Open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (lockFd_ < 0 || sys::Flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
+        return status::FromErrno(errno);
+      return status::Ok;
+    }
+    if (errno == EEXIST) continue;
+    if (!CanNotLink(errno)) return status::FromErrno(errno, name.c_str());
+    break;
+  }
+  // No hard links here (FAT, exFAT, some network shares): a copy, read back.
   OpenedFile in;
-  if (int st = OpenRegularForReading(source, in.fd)) return st;
-  ReplacingFile out;
-  if (int st = out.Open(dest, options)) return st;
-  FdSource file(in.fd);
-  SummingSource backup(file, progress, Stage::Work, SizeOfOpen(in.fd));
-  SummingSink data(&out);
-  if (int st = ExpandStream(backup, data)) return st;
-  if (int st = backup.Drain()) return st;
-  const BackupSums found{backup.sums, data.sums};
-  if (got) *got = found;
-  // A side file speaks for this backup only when it names this very file.
-  if (expected && expected->backup == found.backup && expected->data != found.data)
-    return status::Failed;
-  return out.Commit();
+  if (int s = OpenRegularForReading(*target, in.fd)) return s;
+  ReplaceOptions likeFile;
+  likeFile.modeFrom = *target;
+  if (int s = copy_.Open(keep_, likeFile)) return s;
+  FdSource from(in.fd);
+  SummingSource summed(from);
+  std::vector<uint8_t> block(lzw::kIoBlock);
+  for (;;) {
+    size_t got = 0;
+    if (int s = summed.Read(block.data(), block.size(), got)) return s;
+    if (got == 0) break;
+    if (int s = copy_.Write(block.data(), got)) return s;
+  }
+  if (int s = copy_.Finish()) return s;
+  OpenedFile written;
+  written.fd = ReadBackFrom(copy_);
+  if (written.fd < 0) return kReadBackDiffers;
+  FdSource again(written.fd);
+  SummingSource reread(again);
+  if (reread.Drain() != status::Ok || reread.sums != summed.sums) return kReadBackDiffers;
+  copied_ = true;
+  return status::Ok;
+}
+
+int KeptFile::Keep() {
+  if (copied_) {
+    const int st = copy_.Publish();
+    copied_ = false;
+    return st;
+  }
+  if (linked_.empty()) return status::Ok;  // nothing to keep
+  if (sys::Rename(linked_.c_str(), keep_.c_str()) != 0)
+    return status::FromErrno(errno, keep_.c_str());
+  // A rename between two names of one file (a DATA.OLD that already is this DATA.FIL)
+  // leaves both names.
+  sys::Unlink(linked_.c_str());
+  linked_.clear();
+  ForgetPendingFile(pending_);
+  pending_ = -1;
+  if (lockFd_ >= 0) sys::Close(lockFd_);
+  lockFd_ = -1;
+  return status::Ok;
 }
 
 int CopyChecked(const fs::path& source, const fs::path& target, Sums* sums,
@@ -301,7 +460,7 @@ int StagedBackup::Compress(const fs::path& source, const fs::path& keepAs,
   SummingSource summed(data, progress, Stage::Work, SizeOfOpen(in.fd));
   SummingSink backup(&file_);
   if (int st = CompressStream(summed, backup)) {
-    localFailed_ = backup.failed;
+    localFailed_ = backup.error != status::Ok;
     file_.Drop();
     return st;
   }

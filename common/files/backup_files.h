@@ -7,9 +7,10 @@
 //   DATA.BAK <length> <CRC-32, 8 hex digits>
 //   DATA.FIL <length> <CRC-32, 8 hex digits>
 //
-// (lines ended by CR LF). A side file belongs to a DATA.BAK when its first checksum is
-// that DATA.BAK's; one that does not (a backup made elsewhere, by an older program or
-// by karvlzw) is ignored, and such a backup is trusted only as far as it expands.
+// (lines ended by CR LF). A side file belongs to a DATA.BAK when the length it records
+// is that DATA.BAK's length; then any other difference is damage. One that records
+// another length was made for another backup. Without a side file that belongs, a
+// backup is trusted only as far as its stream ends properly.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/files/lzw.h"
 #include "common/files/replacing_file.h"
 
 namespace karv {
@@ -71,17 +73,108 @@ constexpr int kReadBackDiffers = 31;  // general failure
 int CompressChecked(const std::filesystem::path& source, const std::filesystem::path& dest,
                     const ReplaceOptions& options, BackupSums* sums, const Progress& progress = {});
 
-// The backup expanded to nowhere: its sums and those of what it holds. 0, -1 for a
-// damaged stream, or the status.
-int CheckBackup(const std::filesystem::path& source, BackupSums* sums,
-                const Progress& progress = {});
+// --- Judging a backup ------------------------------------------------------------------
 
-// The backup expanded into dest, replaced only when the expansion is whole and, when
-// expected is given and belongs to this backup, has exactly the expected checksum
-// (-1 otherwise, dest left as it was). got: the sums found.
+// The most a stream may leave unread after its end code and still end properly: the
+// rest of its end codes, a DOS copy's ^Z, a transfer program's padding to its block.
+constexpr uint64_t kMaxStreamTail = 128;
+
+enum class StreamEnd {
+  Whole,     // an end code, then at most kMaxStreamTail bytes
+  LongTail,  // an end code with more than that still unread: not where the file ends
+  Broken,    // no end code before the data ran out, or a string no dictionary holds
+};
+// The one rule for every reader of backups. expanded: the expander reached an end code
+// (status 0, not -1); counts: its counts; fileLength: the bytes the file holds.
+StreamEnd JudgeStreamEnd(bool expanded, const CodecCounts& counts, uint64_t fileLength);
+
+enum class BackupVerdict {
+  Sound,       // agrees with the side file that belongs to it, or has none and ends whole
+  Damaged,     // the side file belongs, and the backup or what it holds differs from it
+  OtherCheck,  // the side file records another length: it was made for another backup
+  LongTail,    // no side file belongs, and the stream stops short of the file's end
+  Broken,      // no side file belongs, and the stream does not expand
+};
+// found: the sums of the backup and of what it expanded to (as far as it did).
+BackupVerdict JudgeBackup(const BackupSums& found, StreamEnd end,
+                          const std::optional<BackupSums>& side);
+// A backup that a restore may use only when the user says so.
+inline bool NeedsConsent(BackupVerdict v) {
+  return v == BackupVerdict::OtherCheck || v == BackupVerdict::LongTail ||
+         v == BackupVerdict::Broken;
+}
+
+struct BackupCheck {
+  BackupSums found;
+  StreamEnd end = StreamEnd::Broken;
+  BackupVerdict verdict = BackupVerdict::Broken;
+};
+
+// The backup expanded to nowhere and judged against side. 0 (then check says what was
+// found), or the status of a read that failed.
+int CheckBackup(const std::filesystem::path& source, const std::optional<BackupSums>& side,
+                BackupCheck* check, const Progress& progress = {});
+
+// True when both names lead to one file (links followed, hard links too).
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// --- Restoring ---------------------------------------------------------------------------
+
+// A restore in two steps, so that a question may come between them: the backup
+// expanded beside dest and judged, then put in place by one rename.
+class PendingRestore {
+ public:
+  // 0 when the backup was read to its end code or to where its stream breaks (check()
+  // says which; what expanded is waiting), or the status of a read or a write that
+  // failed, 5 when dest is source itself: then nothing waits.
+  int Expand(const std::filesystem::path& source, const std::filesystem::path& dest,
+             const ReplaceOptions& options, const std::optional<BackupSums>& side,
+             const Progress& progress = {});
+  const BackupCheck& check() const { return check_; }
+  // The file Commit replaces, links followed.
+  const std::filesystem::path& target() const { return out_.target(); }
+  // Pre: Expand gave 0. 0 or the status.
+  int Commit() { return out_.Commit(); }
+
+ private:
+  ReplacingFile out_;
+  BackupCheck check_;
+};
+
+// The backup expanded into dest, replaced only when the verdict is Sound, with expected
+// as the side file (-1 otherwise, dest left as it was). got: what was found.
 int ExpandChecked(const std::filesystem::path& source, const std::filesystem::path& dest,
                   const ReplaceOptions& options, const std::optional<BackupSums>& expected,
-                  BackupSums* got = nullptr, const Progress& progress = {});
+                  BackupCheck* got = nullptr, const Progress& progress = {});
+
+// The file a restore replaces, kept beside it under another name until the next
+// restore: a second name for the same file where the file system has hard links
+// (nothing is written), a copy read back where it has none. Nothing is renamed until
+// Keep; a keep not made final goes with this object.
+class KeptFile {
+ public:
+  KeptFile() = default;
+  KeptFile(const KeptFile&) = delete;
+  KeptFile& operator=(const KeptFile&) = delete;
+  ~KeptFile();
+  // Pre: before the restore changes anything. file: the file to be kept (links
+  // followed); nothing to keep when there is none. 0, -1 when the disk cannot hold the
+  // copy, or the status.
+  int Prepare(const std::filesystem::path& file, const char* keepName);
+  // The kept file under its name, in place of the one kept before. 0 or the status.
+  int Keep();
+  // Where the file is kept (empty when there was nothing to keep).
+  const std::filesystem::path& name() const { return keep_; }
+
+ private:
+  int Make(const std::filesystem::path& file, const char* keepName);
+  void Drop();
+  std::filesystem::path keep_, linked_;  // linked_: the second name, not yet final
+  int lockFd_ = -1;                      // holds linked_'s lock, so a sweep leaves it
+  int pending_ = -1;                     // linked_'s slot among the files a signal removes
+  ReplacingFile copy_;
+  bool copied_ = false;
+};
 
 // source copied over target (as CopyFile does) and the copy read back from the disk
 // before it replaces target: 0 only when the copy has source's checksum, then in sums.

@@ -86,6 +86,9 @@ class CountingSink : public ByteSink {
 struct CodecCounts {
   uint64_t in = 0, out = 0;
   uint64_t clears = 0;  // clear codes written (compressor) or read (expander)
+  // Expander: the bytes that hold the stream up to and with its first end code; what
+  // follows them is the stream's tail, which the expander does not read as codes.
+  uint64_t stream = 0;
 };
 
 // 0, the status of the source or sink, and for the expander -1 for a damaged stream

@@ -103,6 +103,8 @@ class BitReader {
   // 0, or the status of a read that failed (which also ended the data).
   int error() const { return error_; }
   uint64_t bytesRead() const { return read_; }
+  // The bytes that hold every bit taken so far, a part-taken last byte included.
+  uint64_t BytesTaken(const Cursor& c) const { return (Position(c) + 7) / 8; }
 
  private:
   static constexpr size_t kPad = 16;

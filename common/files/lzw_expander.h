@@ -158,13 +158,14 @@ int Expander<Copier>::Run(CodecCounts* counts) {
   int width = kMinWidth;
   bool first = true;
   uint32_t prev = 0, prevLen = 0;  // the string last written ends at o
-  uint64_t clears = 0;
+  uint64_t clears = 0, stream = 0;
   int result = status::Failed;
   for (;;) {
     const int code = bits_.Get(in, width);
     if (code < 0) break;
     if (code == kEndCode) {
       result = status::Ok;
+      stream = bits_.BytesTaken(in);
       break;
     }
     if (o.q > kSlideAt) {
@@ -223,7 +224,7 @@ int Expander<Copier>::Run(CodecCounts* counts) {
     o.total += len;
   }
   Flush(o);
-  if (counts) *counts = {bits_.bytesRead(), written_, clears};
+  if (counts) *counts = {bits_.bytesRead(), written_, clears, stream};
   if (bits_.error()) return bits_.error();
   if (error_) return error_;
   return result;

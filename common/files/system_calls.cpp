@@ -111,6 +111,10 @@ int Unlink(const char* path) {
   return Refused(Call::Unlink, path, -1) ? -1 : ::unlink(path);
 }
 
+int Link(const char* from, const char* to) {
+  return Refused(Call::Link, to, -1) ? -1 : ::link(from, to);
+}
+
 int FChmod(int fd, mode_t mode) {
   return Refused(Call::Chmod, nullptr, fd) ? -1 : ::fchmod(fd, mode);
 }
@@ -129,10 +133,6 @@ int Flock(int fd, int operation) {
     const int r = ::flock(fd, operation);
     if (r == 0 || errno != EINTR) return r;
   }
-}
-
-int Link(const char* from, const char* to) {
-  return Refused(Call::Link, to, -1) ? -1 : ::link(from, to);
 }
 
 }  // namespace karv::sys

@@ -55,11 +55,11 @@ int FSync(int fd);
 int Close(int fd);
 int Rename(const char* from, const char* to);
 int Unlink(const char* path);
+int Link(const char* from, const char* to);  // a second name for a file
 int FChmod(int fd, mode_t mode);
 int FChown(int fd, uid_t uid, gid_t gid);
 int FTruncate(int fd, off_t length);
 int Flock(int fd, int operation);
-// A hard link; the path given to the hook is the new name.
-int Link(const char* from, const char* to);
+
 
 }  // namespace karv::sys

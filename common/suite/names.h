@@ -14,6 +14,8 @@ constexpr const char* kInventoryFile = "INVNTORY.DAT";
 constexpr const char* kDataFile = "DATA.FIL";
 constexpr const char* kBackupFile = "DATA.BAK";
 constexpr const char* kCheckFile = "DATA.CHK";  // the checksums of DATA.BAK, beside it
+// The DATA.FIL that the last restore replaced, beside the file DATA.FIL is.
+constexpr const char* kReplacedDataFile = "DATA.OLD";
 
 // Programs of the suite, started by these names.
 constexpr const char* kMainProgram = "ZMR.EXE";

@@ -62,8 +62,7 @@ bool GetYesNoOrLeave(UiContext& ui, std::string_view allowed) {
   for (;;) {
     GetChoice(ui, allowed);
     if (ui.LastKey == 0) return ui.Answer == "Y";
-    if (ui.LastKey == lastkey::Esc || ui.LastKey == lastkey::F1 || ui.LastKey == lastkey::F10)
-      return false;
+    if (LeavesScreen(ui.LastKey)) return false;
     BeepShort(ui);  // F5 or a cursor key: no answer
   }
 }

@@ -3,7 +3,8 @@
 # DATA.BAK from a DATA.FIL of a few MB with its report of the three sizes; then
 # selection 14: A restores the same bytes from the local DATA.BAK, B makes an
 # insurance backup on drive A (KARV_DRIVE_A, a temporary directory), and C brings it
-# back from there after showing the drive's directory.
+# back from there after showing the drive's directory, after refusing a copy there with
+# one byte changed.
 set -euo pipefail
 
 : "${KARV_BUILD:?KARV_BUILD must name the build directory}"
@@ -75,6 +76,7 @@ keys Y
 wait_for "Successful Backup"
 expect_centred 9 "Copy & DeCompress DATA.BAK To DATA.FIL"
 same_file "$run/DATA.FIL" "$keep/DATA.FIL"
+[ "$(cat "$run/DATA.OLD")" = "damaged records" ] || fail "DATA.OLD is not the replaced DATA.FIL"
 [ ! -e "$run/DATA.TMP" ] || fail "DATA.TMP left after the restore"
 keys Enter
 wait_for "$menu_prompt"
@@ -96,8 +98,26 @@ same_file "$floppy/DATA.BAK" "$keep/DATA.BAK"
 keys x
 wait_for "$backup_prompt"
 
-# --- C: back from drive A, after its directory ---------------------------------------------
+# --- C with one byte of the drive's DATA.BAK changed: refused, nothing replaced ------------
 printf 'damaged again' >"$run/DATA.FIL"
+cp "$run/DATA.BAK" "$keep/LOCAL.BAK"
+printf '\377' | dd of="$floppy/DATA.BAK" bs=1 seek=$((bak / 2)) conv=notrunc status=none
+keys C
+wait_for "Enter 'SOURCE' Drive Of Insurance Backup File: (A/B/C/D/E/F):"
+keys A
+wait_for "Ready To Copy A:DATA.BAK File? (Y/N):"
+keys Y
+wait_for "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N):"
+keys Y
+wait_for " DAMAGED BACKUP - NOTHING REPLACED: "
+expect_centred 23 " DAMAGED BACKUP - NOTHING REPLACED: "
+[ "$(cat "$run/DATA.FIL")" = "damaged again" ] || fail "a damaged backup replaced DATA.FIL"
+same_file "$run/DATA.BAK" "$keep/LOCAL.BAK"
+keys x
+wait_for "$backup_prompt"
+cp "$keep/DATA.BAK" "$floppy/DATA.BAK"
+
+# --- C: back from drive A, after its directory ---------------------------------------------
 rm "$run/DATA.BAK"
 keys C
 wait_for "Enter 'SOURCE' Drive Of Insurance Backup File: (A/B/C/D/E/F):"
@@ -113,6 +133,7 @@ wait_for "BACKUP COMPLETE -- NO ERRORS DETECTED"
 expect_attr 17 "$(centred_col 37)" 97/40 "completion: bright white on black"
 same_file "$run/DATA.FIL" "$keep/DATA.FIL"
 [ ! -e "$run/DATA.BAK" ] || fail "the copied DATA.BAK is still there after the restore"
+[ "$(cat "$run/DATA.OLD")" = "damaged again" ] || fail "DATA.OLD is not the DATA.FIL flow C replaced"
 [ ! -e "$run/DATA.TMP" ] || fail "DATA.TMP left after the restore"
 keys x
 wait_for "$backup_prompt"
@@ -129,7 +150,7 @@ left=""
 for f in "$run"/* "$run"/.[!.]* "$floppy"/.[!.]*; do
   [ -e "$f" ] || continue
   case ${f##*/} in
-    CNFZMR20.EXE | ZMR.EXE | ZMR.CNF | MORETAX.DAT | DATA.FIL | rc.txt) ;;
+    CNFZMR20.EXE | ZMR.EXE | ZMR.CNF | MORETAX.DAT | DATA.FIL | DATA.OLD | rc.txt) ;;
     *) left="$left ${f##*/}" ;;
   esac
 done

@@ -108,14 +108,17 @@ const Operation kOperations[] = {
      BackupFolder,
      [] { Keys("BAYx{Esc}", BackupMenu); },
      {"A/DATA.BAK", "A/DATA.CHK", "DATA.FIL", "DATA.NEW"}},
-    {"local restore", BackupFolder, [] { Keys("AYx", BackupMenu); }, {"DATA.FIL", "DATA.BAK"}},
+    {"local restore",
+     BackupFolder,
+     [] { Keys("AYx", BackupMenu); },
+     {"DATA.FIL", "DATA.BAK", "DATA.OLD"}},
     {"insurance restore",
      [] {
        BackupFolder();
        WriteFileBytes("A/DATA.BAK", CompressBytes(kData + "from A"));
      },
      [] { Keys("CAYYx{Esc}", BackupMenu); },
-     {"DATA.FIL", "A/DATA.BAK"}},
+     {"DATA.FIL", "A/DATA.BAK", "DATA.OLD"}},
 };
 
 // Runs op in a child killed just before its k-th call through the file layer; false
@@ -192,25 +195,40 @@ TEST(KillSteps, EveryStepOfEverySaveBackupAndRestore) {
 // The end signals remove the temporary file being written, with the terminal's
 // handlers in place as the programs run.
 TEST(KillSteps, AnEndSignalRemovesThePendingTemporary) {
-  test::TempDir dir;
-  WriteFileBytes("ZMR.CNF", "the old settings");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    term::RestorePlan plan;
-    plan.ttyFd = -1;
-    plan.outFd = ::open("/dev/null", O_WRONLY);
-    plan.leave = plan.enter = "\x1b[0m";
-    term::ArmRestore(plan);
-    ReplacingFile out;
-    if (out.Open("ZMR.CNF") != 0 || out.Write("half", 4) != 0) ::_exit(1);
-    ::raise(SIGTERM);
-    ::_exit(2);
+  // A save half written, and the second name a restore gives DATA.FIL before it starts.
+  const std::function<bool()> pending[] = {
+      [] {
+        static ReplacingFile out;
+        return out.Open("ZMR.CNF") == 0 && out.Write("half", 4) == 0;
+      },
+      [] {
+        static KeptFile kept;
+        return kept.Prepare("DATA.FIL", kReplacedDataFile) == 0;
+      },
+  };
+  for (const auto& begin : pending) {
+    test::TempDir dir;
+    WriteFileBytes("ZMR.CNF", "the old settings");
+    WriteFileBytes("DATA.FIL", "the records");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      term::RestorePlan plan;
+      plan.ttyFd = -1;
+      plan.outFd = ::open("/dev/null", O_WRONLY);
+      plan.leave = plan.enter = "\x1b[0m";
+      term::ArmRestore(plan);
+      if (!begin() || HiddenFilesIn(".").empty()) ::_exit(1);
+      ::raise(SIGTERM);
+      ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(HiddenFilesIn("."), std::vector<std::string>{});
+    EXPECT_EQ(ReadFileBytes("ZMR.CNF"), "the old settings");
+    EXPECT_EQ(ReadFileBytes("DATA.FIL"), "the records");
+    EXPECT_FALSE(fs::exists("DATA.OLD"));
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_EQ(HiddenFilesIn("."), std::vector<std::string>{});
-  EXPECT_EQ(ReadFileBytes("ZMR.CNF"), "the old settings");
 }
 
 }  // namespace

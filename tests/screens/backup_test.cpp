@@ -168,12 +168,11 @@ TEST_F(BackupTest, LocalRestoreLeavesDataFileOnNoMissingOrDamaged) {
   ExpectCentred(10, "UNABLE TO BACKUP DATA.FIL", attr::White);
   EXPECT_TRUE(Contains(fm.speaker.tones, kError));
 
+  // A cut stream with no DATA.CHK is used only on the user's word; N keeps DATA.FIL.
   const std::string stream = CompressBytes(data);
   WriteFileBytes("DATA.BAK", stream.substr(0, stream.size() - 20));
-  fm.speaker.tones.clear();
-  EXPECT_TRUE(Run("{PgUp}Y{Wait}x"));  // a cursor key at the menu also starts the local restore
-  ExpectCentred(10, "ERROR: UNABLE TO COMPLETE BACKUP", attr::BlinkingOnRed);
-  EXPECT_TRUE(Contains(fm.speaker.tones, kError));
+  EXPECT_TRUE(Run("{PgUp}Y{Wait}N{Wait}x"));  // a cursor key at the menu also starts flow A
+  ExpectCentred(10, "RESTORE CANCELLED - NOTHING REPLACED", attr::Yellow);
   EXPECT_EQ(ReadFileBytes("DATA.FIL"), "old records");
   EXPECT_FALSE(fs::exists("DATA.TMP"));
 }
@@ -322,11 +321,14 @@ TEST_F(BackupTest, DamagedInsuranceBackupKeepsDataFileAndLocalBackup) {
   WriteFileBytes("DATA.FIL", "old records");
   const std::string local = CompressBytes("the last good local backup");
   WriteFileBytes("DATA.BAK", local);
-  EXPECT_FALSE(Run("CAYY"));
-  ExpectCentred(23, " COPY FAILURE - UNABLE TO COPY FILE: ", attr::BlinkingOnRed);
+  // The copy on drive A was checked before it could replace the good local backup: it
+  // is used only on the user's word, and N leaves everything as it was.
+  EXPECT_FALSE(Run("CAYY{Wait}"));
+  EXPECT_TRUE(OnScreen("DATA.BAK IS CUT SHORT OR DAMAGED")) << fm.console.Dump();
+  EXPECT_FALSE(Run("CAYY{Wait}N"));
+  ExpectCentred(3, "BACKUP DATA FILES", attr::White);
   EXPECT_EQ(ReadFileBytes("DATA.FIL"), "old records");
   EXPECT_FALSE(fs::exists("DATA.TMP"));
-  // The copy on drive A was checked before it could replace the good local backup.
   EXPECT_EQ(ReadFileBytes("DATA.BAK"), local);
 }
 

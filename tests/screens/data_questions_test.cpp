@@ -1,6 +1,7 @@
 // The reconfigure program's questions whose answer replaces, deletes or erases data:
 // only their answers end them. Y says yes (and Enter, where the question takes Enter as
-// Y); N and Esc say no; any other key beeps and the question stays.
+// Y); N and Esc say no; F1 and F10 leave the backup screen's questions as Esc does; any
+// other key beeps and the question stays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ struct Question {
   const char* afterNo;   // after N (Esc leaves at once or does the same)
   std::function<void(Reconfig&)> screen;
   std::function<bool(Reconfig&)> done;  // the data was replaced, deleted or erased
-  bool functionKeysLeave = false;       // F1 and F10 leave it as no, nothing changed
+  bool functionKeysLeave = false;       // F1 and F10 leave the screen, doing nothing
 };
 
 bool DataFileRestored() {
@@ -49,14 +50,15 @@ const Question kQuestions[] = {
     {"erase", "DELETE CUSTOMER FILE - Are You Sure? (Y/N): ", false, "CC", "Q", "", EraseMenu,
      [](Reconfig& rc) { return rc.Settings[68] == "KILL CUSTOMERS"; }, true},
     {"local restore", "CONTINUE? (Y/N): ", true, "A", "{Wait}{Enter}", "", BackupMenu,
-     [](Reconfig&) { return DataFileRestored(); }},
+     [](Reconfig&) { return DataFileRestored(); }, true},
     {"insurance backup", "Ready To Make Backup Copy? (Y/N):", false, "BA", "{Wait}{Enter}{Esc}",
-     "{Esc}", BackupMenu, [](Reconfig&) { return fs::exists("A/DATA.BAK"); }},
+     "{Esc}", BackupMenu, [](Reconfig&) { return fs::exists("A/DATA.BAK"); }, true},
     {"insurance restore", "Ready To Copy A:DATA.BAK File? (Y/N): ", false, "CA",
-     "y{Wait}{Enter}{Esc}", "{Esc}", BackupMenu, [](Reconfig&) { return DataFileRestored(); }},
+     "y{Wait}{Enter}{Esc}", "{Esc}", BackupMenu, [](Reconfig&) { return DataFileRestored(); },
+     true},
     {"restore directory", "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N): ", true, "CAY",
-     "{Wait}{Enter}{Esc}", "{Enter}{Esc}", BackupMenu,
-     [](Reconfig&) { return DataFileRestored(); }},
+     "{Wait}{Enter}{Esc}", "{Enter}{Esc}", BackupMenu, [](Reconfig&) { return DataFileRestored(); },
+     true},
     {"clear tax column", "CONFIRM: ReSet All Values In Column '1' To Zero? (Y/N):", true, "E{F5}",
      "{Esc}", "{Esc}",
      [](Reconfig& rc) {
@@ -120,7 +122,15 @@ TEST_F(DataQuestions, OnlyTheirAnswersEndThem) {
     }
     std::vector<std::string> noAnswers = {"{Down}", "{PgDn}", "{F5}", "{Up}", "x", "{Tab}"};
     if (!q.enterIsYes) noAnswers.push_back("{Enter}");
-    if (!q.functionKeysLeave) noAnswers.insert(noAnswers.end(), {"{F1}", "{F10}"});
+    for (const char* key : {"{F1}", "{F10}"}) {
+      if (!q.functionKeysLeave) {
+        noAnswers.push_back(key);
+        continue;
+      }
+      ASSERT_TRUE(Run(q, key)) << key << "\n" << fm_->console.Dump();
+      EXPECT_FALSE(q.done(*rc_)) << key;
+      EXPECT_EQ(rc_->Answer, ExtendedKeyText(std::string(key) == "{F1}" ? 59 : 68)) << key;
+    }
     for (const std::string& key : noAnswers) {
       ASSERT_FALSE(Run(q, key)) << key;
       EXPECT_TRUE(Shows(q.text)) << key;

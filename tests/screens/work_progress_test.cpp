@@ -176,16 +176,20 @@ TEST_F(WorkProgress, TheInsuranceBackupShowsDataFilsBytesThenItsCopyAndTheCheck)
 // Flow C works over the drive's directory listing: a figure drawn over one of its lines
 // gives the line back before the copy failure's box is drawn over that screen.
 TEST_F(WorkProgress, AFailureIsDrawnOverTheScreenAsItWasUnderTheFigure) {
-  for (int i = 0; i < 17; ++i) WriteFileBytes("A/FILE" + std::to_string(i) + ".DAT", "x");
-  const std::string stream = CompressBytes(data);
-  WriteFileBytes("A/DATA.BAK", stream.substr(0, stream.size() - 100));
+  for (int i = 0; i < 16; ++i) WriteFileBytes("A/FILE" + std::to_string(i) + ".DAT", "x");
+  // A copy on the drive with one byte changed, beside the DATA.CHK that speaks for it.
+  std::string stream = CompressBytes(data);
+  WriteCheckFile("A/DATA.CHK", {SumsOf(stream), SumsOf(data)});
+  stream[stream.size() / 2] ^= 0x20;
+  WriteFileBytes("A/DATA.BAK", stream);
   Run(BackupMenu, "CAY", 22, 0);                  // at the question over the listing
   const std::string listed = fm.console.Row(22);  // "       18 file(s) ..."
   ASSERT_NE(Trimmed(listed.substr(0, 18)), "") << fm.console.Dump();
   const std::vector<Frame> frames = Run(BackupMenu, "CAYY", 22, 5);
   EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
                           [](const Frame& f) { return Percent(f.figure) >= 0; }));
-  ASSERT_NE(fm.console.Dump().find(" COPY FAILURE - UNABLE TO COPY FILE: "), std::string::npos);
+  ASSERT_NE(fm.console.Dump().find(" DAMAGED BACKUP - NOTHING REPLACED: "), std::string::npos)
+      << fm.console.Dump();
   // Outside the box (columns 19 to 61), row 22 is the listing's again.
   EXPECT_EQ(fm.console.Row(22).substr(0, 18), listed.substr(0, 18));
   EXPECT_EQ(fm.console.Row(22).substr(61), listed.substr(61));
