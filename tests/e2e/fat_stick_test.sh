@@ -128,7 +128,7 @@ wait_for "FAT>"
 [ "$(cat "$work/rc.txt")" = "rc=0" ] || fail "the programs ended with $(cat "$work/rc.txt")"
 
 # A: the local DATA.BAK on the stick, restored there: the whole business folder on FAT.
-stick shop 32 40
+stick shop 32 256
 shop="$priv/shop"
 cp "$KARV_SUITE/CNFZMR20.EXE" "$KARV_SUITE/ZMR.EXE" "$KARV_SUITE/ZMR_2.EXE" "$shop/"
 cp "$keep/DATA.BAK" "$shop/DATA.BAK"
