@@ -120,6 +120,29 @@ Check CheckFolder(std::string_view v) {
   return Good(false);
 }
 
+// Folders separated by colons, each an absolute path.
+std::vector<std::string_view> SplitFolders(std::string_view v) {
+  std::vector<std::string_view> out;
+  while (!v.empty()) {
+    const size_t colon = v.find(':');
+    const std::string_view part = TrimSpaces(v.substr(0, colon));
+    if (!part.empty()) out.push_back(part);
+    if (colon == std::string_view::npos) break;
+    v.remove_prefix(colon + 1);
+  }
+  return out;
+}
+
+Check CheckFolderList(std::string_view v) {
+  const std::vector<std::string_view> folders = SplitFolders(v);
+  if (folders.empty()) return Bad("the list names no folder");
+  for (std::string_view f : folders)
+    if (f[0] != '/' || f == "/")
+      return Bad("each folder of the list is an absolute path other than /, not \"" +
+                 std::string(f) + "\"");
+  return Good(false);
+}
+
 using Checker = Check (*)(std::string_view);
 
 // clang-format off
@@ -132,6 +155,10 @@ constexpr KeyRule kKeys[] = {
     {"ESC_MS", CheckEscMs},
     {"CLOCK", CheckClock},
     {"FOLDER", CheckFolder},  // where karv starts the suite; the user's file only
+    // The user's file only: business folders whose own karv.conf is trusted whole, and
+    // folders outside a business folder that its links may lead to.
+    {"TRUSTED_FOLDERS", CheckFolderList},
+    {"LINK_FOLDERS", CheckFolderList},
 };
 // clang-format on
 
@@ -148,19 +175,20 @@ std::string JudgeLine(std::string_view key, std::string_view written, std::strin
   if (key == "DRIVE_C") return "drive C is always the business folder itself";
   const KeyRule* rule = FindKey(key);
   if (!rule) return "unknown setting \"" + std::string(written) + "\"";
-  if (key == "FOLDER" && !userFile) return "folder is read from your own settings file only";
+  if ((key == "FOLDER" || key == "TRUSTED_FOLDERS" || key == "LINK_FOLDERS") && !userFile)
+    return std::string(written) + " is read from your own settings file only";
   const Check check = rule->check(value);
   if (!check.error.empty()) return check.error;
   if (check.needsTrust && trust == SettingsTrust::FolderOnly) {
     return "refused: " + std::string(written) +
-           " may run a program or reach outside this folder, and this file is not yours alone"
-           " (it must belong to you and be writable by nobody else)";
+           " may run a program or reach outside this folder, and this folder is not one your"
+           " own settings file trusts (trusted_folders)";
   }
   return "";
 }
 
 // The file's text, or a problem; nothing at all when it is not there.
-std::optional<std::string> ReadSettingsFile(const fs::path& file, SettingsTrust& trust,
+std::optional<std::string> ReadSettingsFile(const fs::path& file,
                                             std::vector<SettingsProblem>& problems) {
   // Non-blocking, so that a FIFO under this name cannot hold the program.
   const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -185,10 +213,6 @@ std::optional<std::string> ReadSettingsFile(const fs::path& file, SettingsTrust&
     }
     if (got == bytes.size()) {
       text = std::move(bytes);
-      if (trust == SettingsTrust::FolderOnly && st.st_uid == geteuid() &&
-          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
-        trust = SettingsTrust::Full;
-      }
     } else {
       problems.push_back({file, 0, "could not be read; ignored"});
     }
@@ -199,7 +223,7 @@ std::optional<std::string> ReadSettingsFile(const fs::path& file, SettingsTrust&
 
 void LoadInto(MachineSettings& settings, const fs::path& file, SettingsTrust trust, bool user) {
   std::vector<SettingsProblem> problems;
-  auto text = ReadSettingsFile(file, trust, problems);
+  auto text = ReadSettingsFile(file, problems);
   SettingsFile parsed;
   if (text) parsed = ParseMachineSettings(*text, file, trust, user);
   parsed.problems.insert(parsed.problems.begin(), problems.begin(), problems.end());
@@ -257,16 +281,53 @@ fs::path UserSettingsFile() {
   return {};
 }
 
+namespace {
+
+MachineSettings LoadUserSettings() {
+  MachineSettings settings;
+  const fs::path user = UserSettingsFile();
+  if (!user.empty()) LoadInto(settings, user, SettingsTrust::Full, true);
+  return settings;
+}
+
+std::vector<fs::path> FolderList(const MachineSettings& user, std::string_view key) {
+  std::vector<fs::path> out;
+  const std::optional<std::string> value = user.Get(key);
+  if (!value) return out;
+  for (std::string_view f : SplitFolders(*value)) out.emplace_back(std::string(f));
+  return out;
+}
+
+// True when the folder is one the user's list names (the same folder by whatever path).
+bool Listed(const fs::path& folder, const std::vector<fs::path>& list) {
+  return std::any_of(list.begin(), list.end(), [&](const fs::path& f) {
+    std::error_code ec;
+    return fs::equivalent(folder, f, ec);
+  });
+}
+
+}  // namespace
+
+std::vector<fs::path> UserFolderList(std::string_view key) {
+  return FolderList(LoadUserSettings(), key);
+}
+
 MachineSettings LoadMachineSettings(const fs::path& folder) {
   MachineSettings settings;
   std::error_code ec;
   fs::path local = fs::absolute(folder, ec);
   local = (ec ? folder : local.lexically_normal()) / kMachineSettingsName;
-  LoadInto(settings, local, SettingsTrust::FolderOnly, false);
-  // The business folder may be the configuration folder itself: one file, read once.
   const fs::path user = UserSettingsFile();
-  if (!user.empty() && !fs::equivalent(local, user, ec))
-    LoadInto(settings, user, SettingsTrust::Full, true);
+  // The business folder may be the configuration folder itself: one file, read once.
+  if (!user.empty() && fs::equivalent(local, user, ec)) return LoadUserSettings();
+  MachineSettings own = LoadUserSettings();
+  // Owning the folder's file is no trust: an unzipped folder or a stick belongs to the
+  // user too. Only a folder the user's own file names is trusted.
+  const SettingsTrust trust = Listed(local.parent_path(), FolderList(own, "trusted_folders"))
+                                  ? SettingsTrust::Full
+                                  : SettingsTrust::FolderOnly;
+  LoadInto(settings, local, trust, false);
+  for (SettingsFile& f : own.files) settings.files.push_back(std::move(f));
   return settings;
 }
 

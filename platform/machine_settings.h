@@ -7,9 +7,12 @@
 // lines starting with "#" are skipped. A line that cannot be used is reported with its
 // number and its key keeps the value of the next place in the order.
 //
-// A business folder may come from someone else. Its file may set command or device
-// printers, drive folders, or files outside the folder only when it belongs to the
-// user running the programs and nobody else can write to it.
+// A business folder may come from someone else (a zip file, a stick, a colleague's
+// share). Its file may set command or device printers, drive folders, or files outside
+// the folder only when the user's own file names that folder in
+// "trusted_folders = /home/u/shop:/srv/shop"; who owns the folder's file does not
+// matter. "folder", "trusted_folders" and "link_folders" are read from the user's own
+// file only, never from a variable.
 #pragma once
 #include <filesystem>
 #include <map>
@@ -31,7 +34,7 @@ struct SettingsProblem {
 
 enum class SettingsTrust {
   Full,        // the user's own file
-  FolderOnly,  // a business folder's file that others could have written
+  FolderOnly,  // a business folder's file, unless the user's file trusts the folder
 };
 
 struct SettingsFile {
@@ -56,6 +59,10 @@ std::filesystem::path UserSettingsFile();
 // The user's file and the folder's karv.conf, as they are now. Missing files are no
 // problem; a file that is no regular file, too large or unreadable is one.
 MachineSettings LoadMachineSettings(const std::filesystem::path& folder);
+
+// The folders a list setting of the user's own file names ("trusted_folders",
+// "link_folders"), as written; empty when it names none.
+std::vector<std::filesystem::path> UserFolderList(std::string_view key);
 
 // The one lookup of a machine setting: KARV_<KEY> when set and not empty, else the
 // settings files of the current directory's business folder, else "".

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "common/files/folder_entry.h"
 #include "common/files/system_calls.h"
 #include "common/files/whole_file.h"
 #include "common/text/text.h"
@@ -67,6 +68,12 @@ const char* Text(int st) {
     case GeneralFailure: return "general failure";
     case Failed: return "short write or damaged data";
     case TooLarge: return "file too large for this disk";
+    case LinkOutside: {
+      // Which link and where it leads, for as long as the message is shown.
+      thread_local std::string text;
+      text = "refused: " + LastLinkRefusal();
+      return text.c_str();
+    }
     default: return "disk error";
   }
 }
@@ -119,8 +126,8 @@ int CreateFile(const fs::path& name, int attribute, FileHandle& handle) {
   handle = kNoFile;
   if (EmptyName(name)) return status::PathNotFound;
   mode_t mode = (attribute & file_attr::ReadOnly) ? 0444 : 0666;
-  const int fd = sys::Open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return status::FromErrno(errno, name.c_str());
+  int fd = -1;
+  if (int st = OpenInFolder(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode, fd)) return st;
   handle = fd;
   return status::Ok;
 }

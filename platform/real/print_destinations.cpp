@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/files/folder_entry.h"
+#include "common/files/status.h"
 #include "platform/pdf/pdf_file.h"
 #include "platform/real/command_words.h"
 
@@ -130,11 +132,25 @@ class OpenedDestination : public PrintDestination {
   int closeError_ = 0;
 };
 
+// A file appended to; in the business folder it is reached as the file layer reaches
+// its files, never through a link that leads out of the folder.
 class FileDestination final : public OpenedDestination {
  public:
   explicit FileDestination(const std::string& path)
       : OpenedDestination(Absolute(path), O_APPEND | O_CREAT) {}
-  uint8_t IdleStatus() override { return CanAppend(path_) ? kReady : kBroken; }
+  bool Open(std::string& error) override {
+    const int st = OpenInFolder(path_, flags_ | O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666, fd_);
+    if (st == status::LinkOutside)
+      error = "cannot open " + path_ + ": " + status::Text(st);
+    else if (fd_ < 0)
+      error = Reason("cannot open " + path_, errno);
+    return fd_ >= 0;
+  }
+  uint8_t IdleStatus() override {
+    FolderEntry entry;
+    if (LocateEntry(path_, entry) != status::Ok) return kBroken;
+    return CanAppend(path_) ? kReady : kBroken;
+  }
 };
 
 class DeviceDestination final : public OpenedDestination {
