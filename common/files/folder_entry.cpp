@@ -56,7 +56,8 @@ struct Walk {
   std::vector<fs::path> roots;  // the folder first, then the folders links may lead to
   bool confined = false;
   int links = 0;
-  int err = 0;  // the errno of a failure
+  int err = 0;            // the errno of a failure
+  bool recorded = false;  // the refused link is named already
 };
 
 const fs::path* RootOf(const Walk& w, const fs::path& path) {
@@ -116,12 +117,25 @@ int Resolve(Walk& w, fs::path at, const fs::path& rest, fs::path& out) {
     const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
     if (n < 0) return Fail(w, errno, next);
     target.resize(static_cast<size_t>(n));
+    // A link that itself lies outside (reached through a link that left) may only be
+    // another name of one of the folders, as ~/shop for /mnt/disk/shop.
+    const bool outsideLink = w.confined && !RootOf(w, next);
     fs::path leads;
-    if (int s = Resolve(w, at, fs::path(target), leads)) return s;
-    if (w.confined && !RootOf(w, leads)) {
-      Record(Shown(w, next) + " leads to " + leads.string() + ", outside the business folder");
-      w.err = EACCES;
-      return status::LinkOutside;
+    int s = Resolve(w, at, fs::path(target), leads);
+    if (s == status::Ok && w.confined &&
+        (outsideLink ? std::find(w.roots.begin(), w.roots.end(), leads) == w.roots.end()
+                     : !RootOf(w, leads)))
+      s = status::LinkOutside;
+    if (s == status::LinkOutside && !w.recorded && !outsideLink) {
+      // Named by the link in the folder, and where it leads: the file outside, or the
+      // first place outside on a chain of links.
+      const fs::path first = leads.empty() ? (at / target).lexically_normal() : leads;
+      Record(Shown(w, next) + " leads to " + first.string() + ", outside the business folder");
+      w.recorded = true;
+    }
+    if (s != status::Ok) {
+      if (s == status::LinkOutside) w.err = EACCES;
+      return s;
     }
     at = leads;
   }
