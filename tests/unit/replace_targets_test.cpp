@@ -469,6 +469,50 @@ TEST(LinkTargets, EveryReaderAgainstEveryLink) {
   }
 }
 
+// A printer's default file (LPT1.PRN, appended to) and the lock files beside the data
+// files: never created or written outside through a link.
+TEST(LinkTargets, PrinterFilesAndLockFilesStayInTheFolder) {
+  for (const LinkLayout& layout : kLinkLayouts) {
+    if (layout.kind == LinkCase::SwappedFile || layout.kind == LinkCase::SwappedFolder) continue;
+    for (const bool listed : {false, true}) {
+      const std::string where = std::string(layout.name) + (listed ? " (folder listed)" : "");
+      LinkScene scene(layout, "LPT1.PRN", listed);
+      const bool refused = Refuses(layout, listed);
+      const std::string before = ReadFileBytes(scene.Followed());
+      {
+        std::unique_ptr<PrintDestination> printer = MakeDestination(scene.Name().string());
+        std::string error;
+        const bool opened = printer->Open(error);
+        EXPECT_EQ(opened, !refused) << where << ": " << error;
+        if (opened) {
+          EXPECT_EQ(printer->Take("JOB", error), 3) << where;
+          printer->CloseInput();
+          bool ok = false;
+          EXPECT_TRUE(printer->Finished(ok, error));
+          EXPECT_TRUE(ok) << where << ": " << error;
+          EXPECT_EQ(ReadFileBytes(scene.Followed()), before + "JOB") << where;
+        } else {
+          EXPECT_NE(error.find("leads to " + scene.Outside().parent_path().string()),
+                    std::string::npos)
+              << where << ": " << error;
+        }
+      }
+      FileLock lock;
+      // A folder out of reach holds no lock either: nothing is made there.
+      const bool noFolder = refused && layout.kind == LinkCase::FolderOutside;
+      EXPECT_EQ(lock.Take(scene.Name(), "TEST.EXE"),
+                noFolder ? FileLock::Result::NoLock : FileLock::Result::Taken)
+          << where;
+      const fs::path lockFile = scene.Followed().parent_path() / ".LPT1.PRN.LCK";
+      // Beside the file the link leads to when it may be followed; else beside the link.
+      EXPECT_EQ(fs::exists(lockFile), !refused) << where;
+      if (!(listed && layout.outside))
+        EXPECT_FALSE(fs::exists(scene.Outside().parent_path() / ".LPT1.PRN.LCK")) << where;
+      if (!(listed && layout.outside)) EXPECT_EQ(ReadFileBytes(scene.Outside()), kOwn) << where;
+    }
+  }
+}
+
 TEST(ReplaceTargets, AFifoWithAReaderIsWrittenThrough) {
   test::TempDir dir;
   WriteFileBytes("SRC.FIL", kData);
