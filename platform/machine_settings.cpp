@@ -171,15 +171,18 @@ const KeyRule* FindKey(std::string_view key) {
 // The reason a line is not taken, or "" when it is.
 // Pre: key is upper case; written is the key as the line has it.
 std::string JudgeLine(std::string_view key, std::string_view written, std::string_view value,
-                      SettingsTrust trust, bool userFile) {
+                      SettingsTrust trust, bool userFile, bool& refused) {
   if (key == "DRIVE_C") return "drive C is always the business folder itself";
   const KeyRule* rule = FindKey(key);
   if (!rule) return "unknown setting \"" + std::string(written) + "\"";
-  if ((key == "FOLDER" || key == "TRUSTED_FOLDERS" || key == "LINK_FOLDERS") && !userFile)
+  if ((key == "FOLDER" || key == "TRUSTED_FOLDERS" || key == "LINK_FOLDERS") && !userFile) {
+    refused = key != "FOLDER";  // a folder that would trust itself, or open others
     return std::string(written) + " is read from your own settings file only";
+  }
   const Check check = rule->check(value);
   if (!check.error.empty()) return check.error;
   if (check.needsTrust && trust == SettingsTrust::FolderOnly) {
+    refused = true;
     return "refused: " + std::string(written) +
            " may run a program or reach outside this folder, and this folder is not one your"
            " own settings file trusts (trusted_folders)";
@@ -193,15 +196,15 @@ std::optional<std::string> ReadSettingsFile(const fs::path& file,
   // Non-blocking, so that a FIFO under this name cannot hold the program.
   const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT) problems.push_back({file, 0, std::strerror(errno)});
+    if (errno != ENOENT) problems.push_back({file, 0, std::strerror(errno), "", false});
     return std::nullopt;
   }
   struct stat st {};
   std::optional<std::string> text;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    problems.push_back({file, 0, "not a regular file; ignored"});
+    problems.push_back({file, 0, "not a regular file; ignored", "", false});
   } else if (size_t(st.st_size) > kMaxSettingsBytes) {
-    problems.push_back({file, 0, "larger than 64 KiB; ignored"});
+    problems.push_back({file, 0, "larger than 64 KiB; ignored", "", false});
   } else {
     std::string bytes(size_t(st.st_size), '\0');
     size_t got = 0;
@@ -214,7 +217,7 @@ std::optional<std::string> ReadSettingsFile(const fs::path& file,
     if (got == bytes.size()) {
       text = std::move(bytes);
     } else {
-      problems.push_back({file, 0, "could not be read; ignored"});
+      problems.push_back({file, 0, "could not be read; ignored", "", false});
     }
   }
   close(fd);
@@ -242,16 +245,17 @@ SettingsFile ParseMachineSettings(std::string_view text, const fs::path& file, S
     if (line.empty() || line[0] == '#') continue;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
-      out.problems.push_back({file, number, "not \"key = value\""});
+      out.problems.push_back({file, number, "not \"key = value\"", "", false});
       continue;
     }
     const std::string_view key = TrimSpaces(line.substr(0, eq));
     const std::string_view value = TrimSpaces(line.substr(eq + 1));
-    std::string reason = JudgeLine(UpperAscii(key), key, value, trust, userFile);
+    bool refused = false;
+    std::string reason = JudgeLine(UpperAscii(key), key, value, trust, userFile, refused);
     if (reason.empty()) {
       out.values[UpperAscii(key)] = std::string(value);
     } else {
-      out.problems.push_back({file, number, std::move(reason)});
+      out.problems.push_back({file, number, std::move(reason), std::string(key), refused});
     }
   }
   return out;
@@ -344,6 +348,18 @@ std::vector<std::string> MachineSettingsReport() {
     if (p.line > 0) where += " line " + std::to_string(p.line);
     lines.push_back(where + ": " + p.reason);
   }
+  return lines;
+}
+
+std::vector<std::string> RefusedSettingsNotice() {
+  std::vector<std::string> lines;
+  for (const SettingsProblem& p : LoadMachineSettings(".").Problems()) {
+    if (!p.refused) continue;
+    if (lines.empty())
+      lines.push_back("THIS FOLDER'S KARV.CONF MAY NOT RUN PROGRAMS OR REACH OUTSIDE IT:");
+    lines.push_back("LINE " + std::to_string(p.line) + ": " + UpperAscii(p.key) + " NOT USED");
+  }
+  if (!lines.empty()) lines.push_back("(YOUR OWN KARV.CONF MAY TRUST THE FOLDER: TRUSTED_FOLDERS)");
   return lines;
 }
 

@@ -30,6 +30,8 @@ struct SettingsProblem {
   std::filesystem::path file;
   int line = 0;
   std::string reason;
+  std::string key;       // the key as the line writes it (empty for the whole file)
+  bool refused = false;  // well-formed, but the folder is not trusted to set it
 };
 
 enum class SettingsTrust {
@@ -70,5 +72,9 @@ std::string MachineSetting(std::string_view key);
 
 // "FILE line N: REASON" for each problem of the current directory's settings files.
 std::vector<std::string> MachineSettingsReport();
+// The lines of the current directory's karv.conf refused because the folder is not
+// trusted, as lines for a box on the screen (upper case, a heading first); empty when
+// there are none.
+std::vector<std::string> RefusedSettingsNotice();
 
 }  // namespace karv
