@@ -25,6 +25,7 @@
 #include "invpack/inventory_file.h"
 #include "invpack/packing_file.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/pdf/pdf_file.h"
 #include "platform/real/print_destinations.h"
 #include "reconfig/store.h"
 #include "tests/support/faults.h"
@@ -509,6 +510,19 @@ TEST(LinkTargets, PrinterFilesAndLockFilesStayInTheFolder) {
       if (!(listed && layout.outside))
         EXPECT_FALSE(fs::exists(scene.Outside().parent_path() / ".LPT1.PRN.LCK")) << where;
       if (!(listed && layout.outside)) EXPECT_EQ(ReadFileBytes(scene.Outside()), kOwn) << where;
+
+      // A pdf: printer's file, replaced whole.
+      std::string error;
+      EXPECT_EQ(pdf::ReplaceFile(scene.Name().string(), "%PDF", &error), !refused)
+          << where << ": " << error;
+      if (refused) {
+        EXPECT_NE(error.find("leads to " + scene.Outside().parent_path().string()),
+                  std::string::npos)
+            << where << ": " << error;
+        EXPECT_EQ(ReadFileBytes(scene.Outside()), kOwn) << where;
+      } else {
+        EXPECT_EQ(ReadFileBytes(scene.Followed()), "%PDF") << where;
+      }
     }
   }
 }
