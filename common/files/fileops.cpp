@@ -69,9 +69,13 @@ const char* Text(int st) {
     case Failed: return "short write or damaged data";
     case TooLarge: return "file too large for this disk";
     case LinkOutside: {
-      // Which link and where it leads, for as long as the message is shown.
+      // Where the link leads, short enough for a one-line box after the file's name
+      // (the end of a long path, which names the file); the shell gets the whole.
+      constexpr size_t kShown = 18;
+      std::string target = LastLinkTarget();
+      if (target.size() > kShown) target = "..." + target.substr(target.size() - (kShown - 3));
       thread_local std::string text;
-      text = "refused: " + LastLinkRefusal();
+      text = "link out: " + target;
       return text.c_str();
     }
     default: return "disk error";

@@ -33,12 +33,19 @@ std::string& LastRefusal() {
   static std::string last;
   return last;
 }
+std::string& LastTarget() {
+  static std::string last;
+  return last;
+}
 
-void Record(std::string text) {
+// "NAME leads to TARGET, outside the business folder", kept for the shell.
+void Record(const std::string& link, const fs::path& target) {
+  std::string text = link + " leads to " + target.string() + ", outside the business folder";
   std::lock_guard<std::mutex> hold(RefusalMutex());
   std::vector<std::string>& all = Refusals();
   if (std::find(all.begin(), all.end(), text) == all.end()) all.push_back(text);
   LastRefusal() = std::move(text);
+  LastTarget() = target.string();
 }
 
 // True when path is root or lies below it; both are lexically normal absolute paths.
@@ -130,7 +137,7 @@ int Resolve(Walk& w, fs::path at, const fs::path& rest, fs::path& out) {
       // Named by the link in the folder, and where it leads: the file outside, or the
       // first place outside on a chain of links.
       const fs::path first = leads.empty() ? (at / target).lexically_normal() : leads;
-      Record(Shown(w, next) + " leads to " + first.string() + ", outside the business folder");
+      Record(Shown(w, next), first);
       w.recorded = true;
     }
     if (s != status::Ok) {
@@ -203,7 +210,7 @@ int LocateEntry(const fs::path& name, FolderEntry& entry) {
   }
   const fs::path* root = w.confined ? RootOf(w, real.parent_path()) : nullptr;
   if (s == status::Ok && w.confined && !root) {  // climbed out by ".." after a link
-    Record(name.string() + " leads to " + real.string() + ", outside the business folder");
+    Record(name.string(), real);
     w.err = EACCES;
     s = status::LinkOutside;
   }
@@ -230,7 +237,7 @@ int LocateEntry(const fs::path& name, FolderEntry& entry) {
     const int err = errno;
     // A link put on the way after the look: refused rather than followed.
     if (err == ELOOP || err == EXDEV) {
-      Record(real.parent_path().string() + " changed into a link while in use");
+      Record(real.parent_path().string() + " (changed into a link while in use)", real);
       errno = EACCES;
       return status::LinkOutside;
     }
@@ -266,6 +273,11 @@ int OpenInFolder(const fs::path& name, int flags, unsigned mode, int& fd) {
 std::string LastLinkRefusal() {
   std::lock_guard<std::mutex> hold(RefusalMutex());
   return LastRefusal();
+}
+
+std::string LastLinkTarget() {
+  std::lock_guard<std::mutex> hold(RefusalMutex());
+  return LastTarget();
 }
 
 std::vector<std::string> LinkRefusals() {

@@ -64,5 +64,7 @@ std::vector<std::filesystem::path> AllowedLinkFolders();
 // repetitions), for the shell once the program ends.
 std::string LastLinkRefusal();
 std::vector<std::string> LinkRefusals();
+// Where the link refused last leads ("/home/u/.bashrc").
+std::string LastLinkTarget();
 
 }  // namespace karv

@@ -123,7 +123,7 @@ bool RefusedLink(const fs::path& name, fs::path& real, std::string* error) {
     if (entry.dirFd() >= 0) real = entry.path();
     return false;
   }
-  *error = name.string() + ": " + status::Text(status::LinkOutside);
+  *error = name.string() + ": " + LastLinkRefusal();
   return true;
 }
 

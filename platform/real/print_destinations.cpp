@@ -141,7 +141,7 @@ class FileDestination final : public OpenedDestination {
   bool Open(std::string& error) override {
     const int st = OpenInFolder(path_, flags_ | O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666, fd_);
     if (st == status::LinkOutside)
-      error = "cannot open " + path_ + ": " + status::Text(st);
+      error = "cannot open " + path_ + ": " + LastLinkRefusal();
     else if (fd_ < 0)
       error = Reason("cannot open " + path_, errno);
     return fd_ >= 0;

@@ -368,8 +368,14 @@ TEST(LinkTargets, EveryWriterAgainstEveryLink) {
           EXPECT_NE(said.find(" leads to " + (scene.Outside().parent_path()).string()),
                     std::string::npos)
               << where << ": " << said;
-          EXPECT_NE(std::string(status::Text(status::LinkOutside)).find(said), std::string::npos)
-              << where;
+          // The screen's short form: where the link leads, the end of a long path.
+          const std::string shown = status::Text(status::LinkOutside);
+          const std::string target = LastLinkTarget();
+          EXPECT_EQ(target.rfind(scene.Outside().parent_path().string(), 0), 0u) << target;
+          const std::string tail = shown.substr(shown.find("...") == std::string::npos ? 10 : 13);
+          EXPECT_EQ(shown.rfind("link out: ", 0), 0u) << where << ": " << shown;
+          EXPECT_LE(shown.size(), 28u) << shown;
+          EXPECT_TRUE(target.ends_with(tail)) << where << ": " << shown;
         } else {
           EXPECT_EQ(st, 0) << where;
           EXPECT_EQ(ReadFileBytes(scene.Followed()), w.expected()) << where;
