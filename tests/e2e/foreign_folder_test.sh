@@ -19,7 +19,7 @@ shop="$work/shop"
 mkdir -p "$XDG_CONFIG_HOME/karv" "$home" "$shop"
 printf 'export PATH=$HOME/bin:$PATH\n' >"$home/.bashrc"
 cp "$home/.bashrc" "$priv/bashrc.before"
-printf 'lpt1 = command:touch %s/ran\ndrive_a = %s\nsound = off\n' "$priv" "$home" >"$shop/karv.conf"
+printf 'lpt1 = command:dd of=%s/ran status=none\ndrive_a = %s\nsound = off\n' "$priv" "$home" >"$shop/karv.conf"
 chmod 0644 "$shop/karv.conf"
 ln -s "$home/.bashrc" "$shop/ZMR.CNF"
 ln -s "$home/.bashrc" "$shop/LPT1.PRN"
@@ -83,8 +83,8 @@ screen | grep -qF "NOT USED" && fail "a trusted folder's lines were refused"
 keys 16 Enter
 wait_for "HIT 'ENTER' WHEN PRINTER IS READY..."
 keys Enter
-for _ in $(seq 50); do [ -e "$priv/ran" ] && break; sleep 0.1; done
-[ -e "$priv/ran" ] || fail "the trusted folder's print command did not run"
+for _ in $(seq 50); do [ -s "$priv/ran" ] && break; sleep 0.1; done
+[ -s "$priv/ran" ] || fail "the trusted folder's print command did not run"
 wait_for "$menu_prompt"
 keys F10
 wait_for "$standin_title"
