@@ -185,8 +185,13 @@ std::vector<fs::path> AllowedLinkFolders() {
   return out;
 }
 
-int LocateEntry(const fs::path& name, FolderEntry& entry) {
-  entry.Close();
+namespace {
+
+// One look and one opening of the folder; kChanged when the way changed in between.
+constexpr int kChanged = -100;
+
+int LocateOnce(const fs::path& name, int& dirFd, fs::path& real) {
+  dirFd = -1;
   if (name.native().empty() || name.filename().empty()) {
     errno = ENOENT;
     return status::PathNotFound;
@@ -195,7 +200,6 @@ int LocateEntry(const fs::path& name, FolderEntry& entry) {
   w.folder = CurrentFolder();
   const fs::path whole = (name.is_absolute() ? name : w.folder / name).lexically_normal();
   w.confined = !w.folder.empty() && Below(whole, w.folder) && whole != w.folder;
-  fs::path real;
   int s = status::Ok;
   if (w.confined) {
     w.roots.push_back(w.folder);
@@ -223,7 +227,11 @@ int LocateEntry(const fs::path& name, FolderEntry& entry) {
     // The business folder is the current directory itself: no path to it to bend.
     const bool here = *root == w.folder;
     const int rootFd = here ? AT_FDCWD : sys::Open(root->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd == -1) return Fail(w, errno, *root);
+    if (rootFd == -1) {
+      const int failed = Fail(w, errno, *root);
+      errno = w.err;
+      return failed;
+    }
     const fs::path below = real.parent_path().lexically_relative(*root);
     fd = sys::OpenBeneath(rootFd, below.empty() ? "." : below.c_str(),
                           O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -235,19 +243,37 @@ int LocateEntry(const fs::path& name, FolderEntry& entry) {
   }
   if (fd < 0) {
     const int err = errno;
-    // A link put on the way after the look: refused rather than followed.
-    if (err == ELOOP || err == EXDEV) {
-      Record(real.parent_path().string() + " (changed into a link while in use)", real);
-      errno = EACCES;
-      return status::LinkOutside;
-    }
+    // A link put on the way after the look is never gone through (openat2 says ELOOP
+    // or EXDEV; a part opened with O_NOFOLLOW that is a link now says ENOTDIR or
+    // ELOOP): the way is looked at again.
     errno = err;
+    if (root && (err == ELOOP || err == EXDEV || err == ENOTDIR)) return kChanged;
     return status::FromErrno(err, real.parent_path().c_str());
   }
-  entry.dirFd_ = fd;
-  entry.name_ = real.filename().string();
-  entry.path_ = real;
+  dirFd = fd;
   return status::Ok;
+}
+
+}  // namespace
+
+int LocateEntry(const fs::path& name, FolderEntry& entry) {
+  entry.Close();
+  fs::path real;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int fd = -1;
+    const int s = LocateOnce(name, fd, real);
+    if (s == kChanged) continue;
+    if (s == status::Ok) {
+      entry.dirFd_ = fd;
+      entry.name_ = real.filename().string();
+      entry.path_ = real;
+    }
+    return s;
+  }
+  // Changed at every look: someone is at work on the way.
+  Record(name.string() + " (changed while in use)", real);
+  errno = EACCES;
+  return status::LinkOutside;
 }
 
 int OpenInFolder(const fs::path& name, int flags, unsigned mode, int& fd) {

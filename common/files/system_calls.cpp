@@ -113,6 +113,11 @@ int OpenPartByPart(int dirFd, const std::string& path, int flags) {
 int OpenBeneath(int dirFd, const char* path, int flags) {
   if (Refused(Call::Open, path, -1)) return -1;
   if (haveOpenat2.load()) {
+    // A test's ENOSYS stands for a kernel without openat2, for this call only.
+    if (Refused(Call::Openat2, path, -1)) {
+      if (errno != ENOSYS) return -1;
+      return OpenPartByPart(dirFd, path, flags);
+    }
     open_how how{};
     how.flags = static_cast<uint64_t>(flags);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;

@@ -25,7 +25,8 @@ enum class Call {
   Chmod,
   Chown,
   Truncate,
-  Lock
+  Lock,
+  Openat2  // the kernel's openat2 in OpenBeneath; ENOSYS there takes the other way
 };
 
 // One call about to be made: the path for calls by name, the descriptor for the others

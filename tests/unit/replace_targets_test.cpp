@@ -533,6 +533,49 @@ TEST(LinkTargets, PrinterFilesAndLockFilesStayInTheFolder) {
   }
 }
 
+// A folder on the way turned into a link out just as it is opened, after the look:
+// neither openat2 nor the opening part by part (a kernel without openat2) goes through
+// it; the way is looked at again and the link refused.
+TEST(LinkTargets, AFolderSwappedAtItsOpeningIsNeverGoneThrough) {
+  struct Use {
+    const char* name;
+    std::function<int(const fs::path&)> use;
+  };
+  const Use uses[] = {
+      {"a save", [](const fs::path& p) { return ReplaceFileBytes(p, "NEW"); }},
+      {"a read", [](const fs::path& p) { return ReadFileStart(p, 4096).status; }},
+  };
+  for (const Use& u : uses) {
+    for (const bool openat2 : {true, false}) {
+      const std::string where = std::string(u.name) + (openat2 ? " with" : " without") + " openat2";
+      const LinkLayout layout{"a folder swapped at its opening", LinkCase::SwappedFolder, false};
+      LinkScene scene(layout, "TARGET.DAT", false);
+      const fs::path shop = fs::current_path();
+      int swaps = 0;
+      int st = 0;
+      {
+        test::ScopedFaults faults([&](const sys::CallInfo& c) {
+          if (c.call != sys::Call::Openat2) return 0;
+          if (swaps++ == 0) {
+            fs::rename(shop / "DATA", shop / "DATA.OLD");
+            fs::create_directory_symlink(scene.Outside().parent_path(), shop / "DATA");
+          }
+          return openat2 ? 0 : ENOSYS;
+        });
+        st = u.use(scene.Name());
+      }
+      EXPECT_GE(swaps, 1) << where;
+      EXPECT_EQ(st, status::LinkOutside) << where;
+      EXPECT_EQ(ReadFileBytes(scene.Outside()), kOwn) << where;
+      EXPECT_EQ(ReadFileBytes(shop / "DATA.OLD/TARGET.DAT"), kOld) << where;
+      EXPECT_NE(LastLinkRefusal().find("DATA leads to " + scene.Outside().parent_path().string()),
+                std::string::npos)
+          << where << ": " << LastLinkRefusal();
+      EXPECT_TRUE(NoTemporaryIn(scene.Outside().parent_path())) << where;
+    }
+  }
+}
+
 TEST(ReplaceTargets, AFifoWithAReaderIsWrittenThrough) {
   test::TempDir dir;
   WriteFileBytes("SRC.FIL", kData);
