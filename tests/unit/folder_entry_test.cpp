@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/files/fileops.h"
 #include "common/files/status.h"
+#include "platform/real/real_devices.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -149,6 +151,22 @@ TEST_F(FolderEntries, EachRefusalIsKeptOnceForTheShell) {
   ASSERT_EQ(all.size(), before + 1);
   EXPECT_EQ(all.back(),
             "ZMR.CNF leads to " + (root_ / "outside/B").string() + ", outside the business folder");
+}
+
+// A drive folder is outside the business folder on purpose: named in the user's own
+// settings through a link of the folder, a backup to it still goes there.
+TEST_F(FolderEntries, ADriveFolderNamedThroughALinkStaysAsItIs) {
+  fs::create_directory_symlink(root_ / "outside", "stick");
+  setenv("KARV_DRIVE_A", "stick", 1);
+  std::unique_ptr<Drives> drives = MakeDrives();
+  unsetenv("KARV_DRIVE_A");
+  const std::optional<fs::path> backup = DrivePath(*drives, "A:DATA.BAK");
+  ASSERT_TRUE(backup);
+  EXPECT_EQ(ReplaceFileBytes(*backup, "BACKUP"), 0);
+  EXPECT_EQ(test::ReadFileBytes(root_ / "outside/DATA.BAK"), "BACKUP");
+  // The same link named as a file of the folder is refused.
+  EXPECT_EQ(ReplaceFileBytes("stick/DATA.BAK", "X"), status::LinkOutside);
+  EXPECT_EQ(test::ReadFileBytes(root_ / "outside/DATA.BAK"), "BACKUP");
 }
 
 }  // namespace
