@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/files/fileops.h"
+#include "common/files/folder_entry.h"
 #include "common/files/whole_file.h"
 #include "invpack/numbers.h"
 
@@ -35,8 +36,9 @@ bool IsBlank(const uint8_t* bytes, int width) {
 
 int CreateEmpty(const fs::path& file) {
   // O_EXCL: a name that appeared meanwhile, or a link to nowhere, is never truncated.
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return status::FromErrno(errno, file.c_str());
+  // In the file's real folder, never through a link out of the business folder.
+  int fd = -1;
+  if (int st = OpenInFolder(file, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666, fd)) return st;
   ::close(fd);
   return status::Ok;
 }

@@ -144,6 +144,29 @@ Check CheckSize(std::string_view v) {
   return Good(false);
 }
 
+// Folders separated by colons, each an absolute path.
+std::vector<std::string_view> SplitFolders(std::string_view v) {
+  std::vector<std::string_view> out;
+  while (!v.empty()) {
+    const size_t colon = v.find(':');
+    const std::string_view part = TrimSpaces(v.substr(0, colon));
+    if (!part.empty()) out.push_back(part);
+    if (colon == std::string_view::npos) break;
+    v.remove_prefix(colon + 1);
+  }
+  return out;
+}
+
+Check CheckFolderList(std::string_view v) {
+  const std::vector<std::string_view> folders = SplitFolders(v);
+  if (folders.empty()) return Bad("the list names no folder");
+  for (std::string_view f : folders)
+    if (f[0] != '/' || f == "/")
+      return Bad("each folder of the list is an absolute path other than /, not \"" +
+                 std::string(f) + "\"");
+  return Good(false);
+}
+
 using Checker = Check (*)(std::string_view);
 
 // clang-format off
@@ -159,6 +182,10 @@ constexpr KeyRule kKeys[] = {
     // The versions saves keep (history.h); the user's file only.
     {"HISTORY", CheckHistory}, {"HISTORY_VERSIONS", CheckCount}, {"HISTORY_DAYS", CheckCount},
     {"HISTORY_KEEP", CheckCount}, {"HISTORY_SIZE", CheckSize},
+    // The user's file only: business folders whose own karv.conf is trusted whole, and
+    // folders outside a business folder that its links may lead to.
+    {"TRUSTED_FOLDERS", CheckFolderList},
+    {"LINK_FOLDERS", CheckFolderList},
 };
 // clang-format on
 
@@ -171,38 +198,42 @@ const KeyRule* FindKey(std::string_view key) {
 // The reason a line is not taken, or "" when it is.
 // Pre: key is upper case; written is the key as the line has it.
 std::string JudgeLine(std::string_view key, std::string_view written, std::string_view value,
-                      SettingsTrust trust, bool userFile) {
+                      SettingsTrust trust, bool userFile, bool& refused) {
   if (key == "DRIVE_C") return "drive C is always the business folder itself";
   const KeyRule* rule = FindKey(key);
   if (!rule) return "unknown setting \"" + std::string(written) + "\"";
-  if (key == "FOLDER" && !userFile) return "folder is read from your own settings file only";
   if (key.starts_with("HISTORY") && !userFile)
     return "the history settings are read from your own settings file only";
+  if ((key == "FOLDER" || key == "TRUSTED_FOLDERS" || key == "LINK_FOLDERS") && !userFile) {
+    refused = key != "FOLDER";  // a folder that would trust itself, or open others
+    return std::string(written) + " is read from your own settings file only";
+  }
   const Check check = rule->check(value);
   if (!check.error.empty()) return check.error;
   if (check.needsTrust && trust == SettingsTrust::FolderOnly) {
+    refused = true;
     return "refused: " + std::string(written) +
-           " may run a program or reach outside this folder, and this file is not yours alone"
-           " (it must belong to you and be writable by nobody else)";
+           " may run a program or reach outside this folder, and this folder is not one your"
+           " own settings file trusts (trusted_folders)";
   }
   return "";
 }
 
 // The file's text, or a problem; nothing at all when it is not there.
-std::optional<std::string> ReadSettingsFile(const fs::path& file, SettingsTrust& trust,
+std::optional<std::string> ReadSettingsFile(const fs::path& file,
                                             std::vector<SettingsProblem>& problems) {
   // Non-blocking, so that a FIFO under this name cannot hold the program.
   const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT) problems.push_back({file, 0, std::strerror(errno)});
+    if (errno != ENOENT) problems.push_back({file, 0, std::strerror(errno), "", false});
     return std::nullopt;
   }
   struct stat st {};
   std::optional<std::string> text;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    problems.push_back({file, 0, "not a regular file; ignored"});
+    problems.push_back({file, 0, "not a regular file; ignored", "", false});
   } else if (size_t(st.st_size) > kMaxSettingsBytes) {
-    problems.push_back({file, 0, "larger than 64 KiB; ignored"});
+    problems.push_back({file, 0, "larger than 64 KiB; ignored", "", false});
   } else {
     std::string bytes(size_t(st.st_size), '\0');
     size_t got = 0;
@@ -214,12 +245,8 @@ std::optional<std::string> ReadSettingsFile(const fs::path& file, SettingsTrust&
     }
     if (got == bytes.size()) {
       text = std::move(bytes);
-      if (trust == SettingsTrust::FolderOnly && st.st_uid == geteuid() &&
-          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
-        trust = SettingsTrust::Full;
-      }
     } else {
-      problems.push_back({file, 0, "could not be read; ignored"});
+      problems.push_back({file, 0, "could not be read; ignored", "", false});
     }
   }
   close(fd);
@@ -228,7 +255,7 @@ std::optional<std::string> ReadSettingsFile(const fs::path& file, SettingsTrust&
 
 void LoadInto(MachineSettings& settings, const fs::path& file, SettingsTrust trust, bool user) {
   std::vector<SettingsProblem> problems;
-  auto text = ReadSettingsFile(file, trust, problems);
+  auto text = ReadSettingsFile(file, problems);
   SettingsFile parsed;
   if (text) parsed = ParseMachineSettings(*text, file, trust, user);
   parsed.problems.insert(parsed.problems.begin(), problems.begin(), problems.end());
@@ -247,16 +274,17 @@ SettingsFile ParseMachineSettings(std::string_view text, const fs::path& file, S
     if (line.empty() || line[0] == '#') continue;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
-      out.problems.push_back({file, number, "not \"key = value\""});
+      out.problems.push_back({file, number, "not \"key = value\"", "", false});
       continue;
     }
     const std::string_view key = TrimSpaces(line.substr(0, eq));
     const std::string_view value = TrimSpaces(line.substr(eq + 1));
-    std::string reason = JudgeLine(UpperAscii(key), key, value, trust, userFile);
+    bool refused = false;
+    std::string reason = JudgeLine(UpperAscii(key), key, value, trust, userFile, refused);
     if (reason.empty()) {
       out.values[UpperAscii(key)] = std::string(value);
     } else {
-      out.problems.push_back({file, number, std::move(reason)});
+      out.problems.push_back({file, number, std::move(reason), std::string(key), refused});
     }
   }
   return out;
@@ -286,16 +314,53 @@ fs::path UserSettingsFile() {
   return {};
 }
 
+namespace {
+
+MachineSettings LoadUserSettings() {
+  MachineSettings settings;
+  const fs::path user = UserSettingsFile();
+  if (!user.empty()) LoadInto(settings, user, SettingsTrust::Full, true);
+  return settings;
+}
+
+std::vector<fs::path> FolderList(const MachineSettings& user, std::string_view key) {
+  std::vector<fs::path> out;
+  const std::optional<std::string> value = user.Get(key);
+  if (!value) return out;
+  for (std::string_view f : SplitFolders(*value)) out.emplace_back(std::string(f));
+  return out;
+}
+
+// True when the folder is one the user's list names (the same folder by whatever path).
+bool Listed(const fs::path& folder, const std::vector<fs::path>& list) {
+  return std::any_of(list.begin(), list.end(), [&](const fs::path& f) {
+    std::error_code ec;
+    return fs::equivalent(folder, f, ec);
+  });
+}
+
+}  // namespace
+
+std::vector<fs::path> UserFolderList(std::string_view key) {
+  return FolderList(LoadUserSettings(), key);
+}
+
 MachineSettings LoadMachineSettings(const fs::path& folder) {
   MachineSettings settings;
   std::error_code ec;
   fs::path local = fs::absolute(folder, ec);
   local = (ec ? folder : local.lexically_normal()) / kMachineSettingsName;
-  LoadInto(settings, local, SettingsTrust::FolderOnly, false);
-  // The business folder may be the configuration folder itself: one file, read once.
   const fs::path user = UserSettingsFile();
-  if (!user.empty() && !fs::equivalent(local, user, ec))
-    LoadInto(settings, user, SettingsTrust::Full, true);
+  // The business folder may be the configuration folder itself: one file, read once.
+  if (!user.empty() && fs::equivalent(local, user, ec)) return LoadUserSettings();
+  MachineSettings own = LoadUserSettings();
+  // Owning the folder's file is no trust: an unzipped folder or a stick belongs to the
+  // user too. Only a folder the user's own file names is trusted.
+  const SettingsTrust trust = Listed(local.parent_path(), FolderList(own, "trusted_folders"))
+                                  ? SettingsTrust::Full
+                                  : SettingsTrust::FolderOnly;
+  LoadInto(settings, local, trust, false);
+  for (SettingsFile& f : own.files) settings.files.push_back(std::move(f));
   return settings;
 }
 
@@ -312,6 +377,18 @@ std::vector<std::string> MachineSettingsReport() {
     if (p.line > 0) where += " line " + std::to_string(p.line);
     lines.push_back(where + ": " + p.reason);
   }
+  return lines;
+}
+
+std::vector<std::string> RefusedSettingsNotice() {
+  std::vector<std::string> lines;
+  for (const SettingsProblem& p : LoadMachineSettings(".").Problems()) {
+    if (!p.refused) continue;
+    if (lines.empty())
+      lines.push_back("THIS FOLDER'S KARV.CONF MAY NOT RUN PROGRAMS OR REACH OUTSIDE IT:");
+    lines.push_back("LINE " + std::to_string(p.line) + ": " + UpperAscii(p.key) + " NOT USED");
+  }
+  if (!lines.empty()) lines.push_back("(YOUR OWN KARV.CONF MAY TRUST THE FOLDER: TRUSTED_FOLDERS)");
   return lines;
 }
 

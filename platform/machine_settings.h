@@ -7,9 +7,12 @@
 // lines starting with "#" are skipped. A line that cannot be used is reported with its
 // number and its key keeps the value of the next place in the order.
 //
-// A business folder may come from someone else. Its file may set command or device
-// printers, drive folders, or files outside the folder only when it belongs to the
-// user running the programs and nobody else can write to it.
+// A business folder may come from someone else (a zip file, a stick, a colleague's
+// share). Its file may set command or device printers, drive folders, or files outside
+// the folder only when the user's own file names that folder in
+// "trusted_folders = /home/u/shop:/srv/shop"; who owns the folder's file does not
+// matter. "folder", "trusted_folders" and "link_folders" are read from the user's own
+// file only, never from a variable.
 #pragma once
 #include <filesystem>
 #include <map>
@@ -27,11 +30,13 @@ struct SettingsProblem {
   std::filesystem::path file;
   int line = 0;
   std::string reason;
+  std::string key;       // the key as the line writes it (empty for the whole file)
+  bool refused = false;  // well-formed, but the folder is not trusted to set it
 };
 
 enum class SettingsTrust {
   Full,        // the user's own file
-  FolderOnly,  // a business folder's file that others could have written
+  FolderOnly,  // a business folder's file, unless the user's file trusts the folder
 };
 
 struct SettingsFile {
@@ -57,11 +62,19 @@ std::filesystem::path UserSettingsFile();
 // problem; a file that is no regular file, too large or unreadable is one.
 MachineSettings LoadMachineSettings(const std::filesystem::path& folder);
 
+// The folders a list setting of the user's own file names ("trusted_folders",
+// "link_folders"), as written; empty when it names none.
+std::vector<std::filesystem::path> UserFolderList(std::string_view key);
+
 // The one lookup of a machine setting: KARV_<KEY> when set and not empty, else the
 // settings files of the current directory's business folder, else "".
 std::string MachineSetting(std::string_view key);
 
 // "FILE line N: REASON" for each problem of the current directory's settings files.
 std::vector<std::string> MachineSettingsReport();
+// The lines of the current directory's karv.conf refused because the folder is not
+// trusted, as lines for a box on the screen (upper case, a heading first); empty when
+// there are none.
+std::vector<std::string> RefusedSettingsNotice();
 
 }  // namespace karv

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/files/folder_entry.h"
 #include "platform/machine_settings.h"
 #include "platform/real/real_devices.h"
 #include "platform/terminal/terminal_console.h"
@@ -162,6 +163,9 @@ int RunOnRealMachine(std::string_view name, const RealProgram& program) {
   // Lines of the settings files that were not used, said once the screen is the shell's.
   for (const std::string& line : MachineSettingsReport())
     std::fprintf(stderr, "%.*s: %s\n", int(name.size()), name.data(), line.c_str());
+  // Links that were not followed out of the business folder, as the screen named them.
+  for (const std::string& line : LinkRefusals())
+    std::fprintf(stderr, "%.*s: not followed: %s\n", int(name.size()), name.data(), line.c_str());
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/files/file_lock.h"
 #include "common/files/fileops.h"
@@ -10,8 +11,10 @@
 #include "common/suite/hand_over.h"
 #include "common/text/failure_reason.h"
 #include "common/text/text.h"
-#include "common/ui/history_notice.h"
 #include "common/ui/held_files.h"
+#include "common/ui/history_notice.h"
+#include "common/ui/printing.h"
+#include "platform/machine_settings.h"
 #include "reconfig/menu_dispatch.h"
 #include "reconfig/reconfig.h"
 #include "reconfig/settings_files.h"
@@ -242,8 +245,15 @@ int RunReconfig(Machine& machine, std::string* leaving) {
   }
   rc.settingsLoaded = false;
   bool offerLeave = false;  // the last selection was a launch that did not happen
+  bool firstMenu = true;
   for (;;) {
     DrawMainMenu(rc);
+    // Lines of this folder's karv.conf that were not used because the folder is not
+    // trusted: named over the first menu, not only on the shell afterwards.
+    if (std::exchange(firstMenu, false)) {
+      if (const auto refused = RefusedSettingsNotice(); !refused.empty())
+        NoticeUntilKey(rc, refused, 9);
+    }
     if (offerLeave) ShowLeaveHint(rc);
     for (;;) {
       rc.console().TextAttr = attr::White;

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "common/files/fileops.h"
+#include "common/files/folder_entry.h"
 #include "common/files/replacing_file.h"
 #include "common/files/system_calls.h"
 
@@ -70,7 +71,10 @@ int SweepStaleFiles(const fs::path& folder) {
 fs::path FileLock::LockFileOf(const fs::path& file) {
   // zmr.cnf and ZMR.CNF are one file to DOS, and so one lock.
   const fs::path onDisk = OnDiskName(file);
-  const fs::path target = FollowLinks(onDisk).value_or(onDisk);
+  // Beside the file a link leads to; a link that may not be followed (out of the
+  // business folder) keeps its lock beside itself, in the folder.
+  FolderEntry entry;
+  const fs::path target = LocateEntry(onDisk, entry) == status::Ok ? entry.path() : onDisk;
   return target.parent_path() / ("." + target.filename().string() + ".LCK");
 }
 
@@ -85,9 +89,12 @@ FileLock::Result FileLock::TakeLockFile(const fs::path& lockFile, std::string_vi
   // A holder removes the lock file as it lets go; a lock taken on a file removed
   // meanwhile is no lock, so then the name is tried afresh.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = sys::Open(lockFile.c_str(), O_RDWR | O_CREAT | flags, 0666);
+    // Through the real folder's descriptor, never through a link out of the business
+    // folder.
+    int fd = -1;
+    OpenInFolder(lockFile, O_RDWR | O_CREAT | flags, 0666, fd);
     // Another user's lock file may be read-only to this one; it locks all the same.
-    if (fd < 0 && errno == EACCES) fd = sys::Open(lockFile.c_str(), O_RDONLY | flags);
+    if (fd < 0 && errno == EACCES) OpenInFolder(lockFile, O_RDONLY | flags, 0, fd);
     if (fd < 0) return Result::NoLock;
     if (sys::Flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const bool busy = errno == EWOULDBLOCK;

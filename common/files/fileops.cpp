@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "common/files/folder_entry.h"
 #include "common/files/system_calls.h"
 #include "common/files/whole_file.h"
 #include "common/text/failure_reason.h"
@@ -54,6 +55,16 @@ int FromErrno(int err, const char* path) {
 }
 
 const char* Text(int st) {
+  if (st == LinkOutside) {
+    // Where the link leads, short enough for a one-line box after the file's name
+    // (the end of a long path, which names the file); the shell gets the whole.
+    constexpr size_t kShown = 18;
+    std::string target = LastLinkTarget();
+    if (target.size() > kShown) target = "..." + target.substr(target.size() - (kShown - 3));
+    thread_local std::string text;
+    text = "link out: " + target;
+    return text.c_str();
+  }
   // The words of the shared table; -1 alone is more than a full disk here, since the
   // codec gives it for a damaged stream too.
   return st == Failed ? "short write or damaged data" : FailureReason(st).data();
@@ -107,8 +118,8 @@ int CreateFile(const fs::path& name, int attribute, FileHandle& handle) {
   handle = kNoFile;
   if (EmptyName(name)) return status::PathNotFound;
   mode_t mode = (attribute & file_attr::ReadOnly) ? 0444 : 0666;
-  const int fd = sys::Open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return status::FromErrno(errno, name.c_str());
+  int fd = -1;
+  if (int st = OpenInFolder(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode, fd)) return st;
   handle = fd;
   return status::Ok;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/files/fileops.h"
+#include "common/files/folder_entry.h"
 #include "common/files/system_calls.h"
 
 namespace karv {
@@ -55,8 +56,7 @@ class OpenSource {
   }
   int Open(const std::filesystem::path& name) {
     if (name.native().empty()) return status::PathNotFound;
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd < 0 ? status::FromErrno(errno, name.c_str()) : status::Ok;
+    return OpenInFolder(name, O_RDONLY | O_CLOEXEC, 0, fd);
   }
   int fd = -1;
 };

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "common/files/folder_entry.h"
 #include "common/files/status.h"
 #include "common/files/system_calls.h"
 #include "platform/pending_files.h"
@@ -63,10 +64,9 @@ mode_t CreationMode() {
   return 0666 & ~mask;
 }
 
-int SyncFolder(const fs::path& folder) {
-  const char* name = folder.empty() ? "." : folder.c_str();
-  const int fd = sys::Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return status::FromErrno(errno, name);
+int SyncFolder(int dirFd, const fs::path& folder) {
+  const int fd = sys::OpenAt(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return status::FromErrno(errno, folder.c_str());
   const int result = sys::FSync(fd) == 0 ? status::Ok : status::FromErrno(errno);
   sys::Close(fd);
   return result;
@@ -146,31 +146,40 @@ ReplacingFile::~ReplacingFile() {
 void ReplacingFile::Drop() {
   if (fd_ >= 0) sys::Close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) sys::Unlink(temp_.c_str());
+  if (!tempName_.empty()) sys::UnlinkAt(dirFd_, tempName_.c_str());
   ForgetPendingFile(pending_);
   pending_ = -1;
   if (lockFd_ >= 0) sys::Close(lockFd_);
   lockFd_ = -1;
+  if (dirFd_ >= 0) sys::Close(dirFd_);
+  dirFd_ = -1;
   temp_.clear();
+  tempName_.clear();
   through_ = finished_ = false;
 }
 
 int ReplacingFile::Open(const fs::path& name, const ReplaceOptions& options) {
   Drop();
   if (name.native().empty() || name.filename().empty()) return status::PathNotFound;
-  struct stat seen {};
-  if (sys::Stat(name.c_str(), &seen) == 0) {
-    if (!S_ISREG(seen.st_mode)) return OpenNonRegular(name, seen, options);
-  } else if (errno != ENOENT) {
-    return status::FromErrno(errno, name.c_str());
-  }
-  const std::optional<fs::path> target = FollowLinks(name);
-  if (!target) return status::PathNotFound;
-  target_ = *target;
   struct stat old {};
-  const bool exists = sys::LStat(target_.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) return status::AccessDenied;
-  if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+  bool exists = false;
+  // A link put at the name between the look and the use is looked at afresh.
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 4) return status::PathNotFound;
+    FolderEntry entry;
+    if (int st = LocateEntry(name, entry)) return st;
+    exists = sys::FStatAt(entry.dirFd(), entry.name().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) return status::FromErrno(errno, entry.path().c_str());
+    if (exists && S_ISLNK(old.st_mode)) continue;
+    target_ = entry.path();
+    name_ = entry.name();
+    dirFd_ = ::dup(entry.dirFd());
+    if (dirFd_ < 0) return status::FromErrno(errno);
+    ::fcntl(dirFd_, F_SETFD, FD_CLOEXEC);
+    break;
+  }
+  if (exists && !S_ISREG(old.st_mode)) return OpenNonRegular(old, options);
+  if (exists && ::faccessat(dirFd_, name_.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
     return status::FromErrno(errno, target_.c_str());
   beforeReplace_ = options.beforeReplace;
   mode_t mode = CreationMode();
@@ -183,35 +192,45 @@ int ReplacingFile::Open(const fs::path& name, const ReplaceOptions& options) {
   return OpenTemporary(exists ? &old : nullptr, mode);
 }
 
-int ReplacingFile::OpenNonRegular(const fs::path& name, const struct stat& seen,
-                                  const ReplaceOptions& options) {
-  if (S_ISDIR(seen.st_mode) || options.nonRegular == NonRegular::Refuse)
+int ReplacingFile::OpenNonRegular(const struct stat& seen, const ReplaceOptions& options) {
+  if (S_ISDIR(seen.st_mode) || options.nonRegular == NonRegular::Refuse) {
+    Drop();
     return status::AccessDenied;
+  }
   // A device or a FIFO, written into as it stands; never waiting for a FIFO's reader.
-  const int fd = sys::Open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENXIO ? status::DriveNotReady : status::FromErrno(errno, name.c_str());
+  const int fd =
+      sys::OpenAt(dirFd_, name_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    const int err = errno;
+    Drop();
+    return err == ENXIO ? status::DriveNotReady : status::FromErrno(err, target_.c_str());
+  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   through_ = true;
-  target_ = name;
   return status::Ok;
 }
 
 int ReplacingFile::OpenTemporary(const struct stat* old, mode_t mode) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const fs::path temp = TemporaryNameBeside(target_, Salt());
-    const int fd =
-        sys::Open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string tempName = temp.filename().string();
+    const int fd = sys::OpenAt(dirFd_, tempName.c_str(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return status::FromErrno(errno, temp.c_str());
+    if (fd < 0) {
+      const int st = status::FromErrno(errno, temp.c_str());
+      Drop();
+      return st;
+    }
     fd_ = fd;
     temp_ = temp;
+    tempName_ = tempName;
     std::error_code ec;
     pending_ = AddPendingFile(fs::absolute(temp, ec).c_str());
     // The lock tells a start-up sweep on this or another machine that a writer is at
     // work. A file system without locks still gets its file.
-    lockFd_ = sys::Open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    lockFd_ = sys::OpenAt(dirFd_, tempName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (lockFd_ >= 0) sys::Flock(lockFd_, LOCK_EX | LOCK_NB);
     // The owner first: a change of owner may clear the set-id bits the mode then sets.
     // Where the owner cannot be kept, the group alone may still be.
@@ -232,6 +251,7 @@ int ReplacingFile::OpenTemporary(const struct stat* old, mode_t mode) {
     }
     return status::Ok;
   }
+  Drop();
   return status::AccessDenied;
 }
 
@@ -285,11 +305,12 @@ int ReplacingFile::Finish() {
 }
 
 int ReplacingFile::OpenReadBack() const {
-  if (fd_ < 0 || !finished_ || through_ || temp_.empty()) return -1;
+  if (fd_ < 0 || !finished_ || through_ || tempName_.empty()) return -1;
   // Opened afresh by name once the bytes are on the disk: a descriptor opened before
   // the write may be refused once the cache is dropped (FAT through FUSE), and a fresh
   // one reads what the disk gives rather than what this process wrote.
-  const int fd = sys::Open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd =
+      sys::OpenAt(dirFd_, tempName_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat written {
   }, opened{};
@@ -316,16 +337,18 @@ int ReplacingFile::Publish() {
     return status::Ok;
   }
   if (beforeReplace_) beforeReplace_(target_, temp_);
-  if (sys::Rename(temp_.c_str(), target_.c_str()) != 0) {
+  // Inside the folder's descriptor: a link put at the name is replaced, not followed.
+  if (sys::RenameAt(dirFd_, tempName_.c_str(), name_.c_str()) != 0) {
     const int st = status::FromErrno(errno, target_.c_str());
     Drop();
     return st;
   }
   temp_.clear();
+  tempName_.clear();
   ForgetPendingFile(pending_);
   pending_ = -1;
   // The rename is done; whether it lasts after a power cut depends on this.
-  const int synced = SyncFolder(target_.parent_path());
+  const int synced = SyncFolder(dirFd_, target_.parent_path());
   Drop();
   return synced;
 }

@@ -2,7 +2,10 @@
 // so that the final name holds the old file or the new one and never half of either.
 //
 // The replace keeps what stands at the name: a symbolic link is followed and its
-// target replaced (the temporary file goes in the target's folder); the target's mode
+// target replaced (the temporary file goes in the target's folder), unless it leads
+// out of the business folder (folder_entry.h: refused with status::LinkOutside). Every
+// step (the look, the temporary, the rename) works inside a descriptor of the target's
+// folder, so a link put in between leads nowhere else; the target's mode
 // is kept, and its owner where this process may set it; a name that the user may not
 // write is refused. A directory is never replaced. Where the file system keeps no
 // modes or owners (FAT, exFAT, NTFS, network shares) and refuses those steps, they are
@@ -46,7 +49,8 @@ class ReplacingFile {
   ~ReplacingFile();  // an unfinished replace is dropped: the temporary file goes
 
   // 0 or the status: 3 for an empty name or a missing folder, 5 for a directory, a
-  // device or FIFO that is refused, or a file that may not be written.
+  // device or FIFO that is refused, or a file that may not be written, -3 for a link
+  // that leads out of the business folder.
   int Open(const std::filesystem::path& name, const ReplaceOptions& options = {});
   // All bytes or a status: -1 when the disk took fewer (full).
   int Write(const void* data, size_t size);
@@ -75,12 +79,13 @@ class ReplacingFile {
   const std::filesystem::path& target() const { return target_; }
 
  private:
-  int OpenNonRegular(const std::filesystem::path& name, const struct stat& seen,
-                     const ReplaceOptions& options);
+  int OpenNonRegular(const struct stat& seen, const ReplaceOptions& options);
   int OpenTemporary(const struct stat* old, mode_t mode);
   int fd_ = -1;
-  int lockFd_ = -1;   // holds the temporary's lock, so a sweep leaves it alone
-  int pending_ = -1;  // its slot among the pending files a signal removes
+  int dirFd_ = -1;               // the target's folder: every step goes through it
+  std::string name_, tempName_;  // the target's and the temporary's names in it
+  int lockFd_ = -1;              // holds the temporary's lock, so a sweep leaves it alone
+  int pending_ = -1;             // its slot among the pending files a signal removes
   bool through_ = false;
   bool finished_ = false;
   std::function<void(const std::filesystem::path&, const std::filesystem::path&)> beforeReplace_;

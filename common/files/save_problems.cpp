@@ -32,6 +32,7 @@ std::string SaveFailureReason(int status, const std::filesystem::path& file) {
   struct stat st {};
   if (status == status::AccessDenied && sys::Stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return std::string(kNotRegularReason);
+  if (status == status::LinkOutside) return status::Text(status);  // says where it leads
   return std::string(FailureReason(status));
 }
 

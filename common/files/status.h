@@ -17,8 +17,9 @@ constexpr int NoMoreFiles = 18;
 constexpr int WriteProtected = 19;  // read-only file system
 constexpr int DriveNotReady = 21;
 constexpr int GeneralFailure = 31;
-constexpr int Failed = -1;    // short write, damaged stream, failed copy
-constexpr int TooLarge = -2;  // more than one file may hold there (FAT: under 4 GiB)
+constexpr int Failed = -1;       // short write, damaged stream, failed copy
+constexpr int TooLarge = -2;     // more than one file may hold there (FAT: under 4 GiB)
+constexpr int LinkOutside = -3;  // a link leads out of the business folder (folder_entry.h)
 
 // The status number for a system error number (errno) from an operation on path
 // (empty when the operation had no single path). ENOENT becomes 3 when the path's

@@ -26,7 +26,8 @@ enum class Call {
   Chown,
   Truncate,
   Lock,
-  Link
+  Link,
+  Openat2  // the kernel's openat2 in OpenBeneath; ENOSYS there takes the other way
 };
 
 // One call about to be made: the path for calls by name, the descriptor for the others
@@ -46,6 +47,16 @@ int Stat(const char* path, struct stat* st);   // follows links
 int LStat(const char* path, struct stat* st);  // does not
 int FStat(int fd, struct stat* st);
 int Open(const char* path, int flags, mode_t mode = 0);
+// The calls by name inside a folder's descriptor; the hook sees the name as the path
+// (Stat, Open, Rename with the new name, Unlink).
+int FStatAt(int dirFd, const char* name, struct stat* st, int flags);
+int OpenAt(int dirFd, const char* name, int flags, mode_t mode = 0);
+// Opens a path below dirFd that passes through no symbolic link and never climbs out
+// of it (openat2 with RESOLVE_BENEATH and RESOLVE_NO_SYMLINKS where the kernel has
+// it, else one part at a time with O_NOFOLLOW). flags are openat's.
+int OpenBeneath(int dirFd, const char* path, int flags);
+int RenameAt(int dirFd, const char* from, const char* to);
+int UnlinkAt(int dirFd, const char* name);
 ssize_t Read(int fd, void* data, size_t size);
 ssize_t PRead(int fd, void* data, size_t size, off_t offset);
 ssize_t Write(int fd, const void* data, size_t size);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <new>
 
+#include "common/files/folder_entry.h"
 #include "common/files/status.h"
 #include "common/files/system_calls.h"
 #include "common/text/failure_reason.h"
@@ -28,7 +29,9 @@ FileRead Failure(int status) {
 }
 
 // Looks at the name, then opens it when it is a regular file: opening a FIFO or a
-// device may wait or act, so those are never opened. fd is open only on Read.
+// device may wait or act, so those are never opened. fd is open only on Read. The
+// look and the opening go through the descriptor of the file's real folder, and a
+// link that leads out of the business folder is not followed (folder_entry.h).
 ReadOutcome LookAndOpen(const std::filesystem::path& file, int& fd, struct stat& st, int& status) {
   fd = -1;
   status = status::Ok;
@@ -36,23 +39,37 @@ ReadOutcome LookAndOpen(const std::filesystem::path& file, int& fd, struct stat&
     status = status::PathNotFound;
     return ReadOutcome::Missing;
   }
-  if (sys::Stat(file.c_str(), &st) != 0) {
-    status = status::FromErrno(errno, file.c_str());
-    return IsMissing(errno) ? ReadOutcome::Missing : ReadOutcome::Failed;
+  // A link put at the name between the look and the opening is looked at afresh.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    FolderEntry entry;
+    status = LocateEntry(file, entry);
+    if (status != status::Ok)
+      return status != status::LinkOutside && IsMissing(errno) ? ReadOutcome::Missing
+                                                               : ReadOutcome::Failed;
+    const int dir = entry.dirFd();
+    const char* name = entry.name().c_str();
+    if (sys::FStatAt(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      status = status::FromErrno(errno, entry.path().c_str());
+      return IsMissing(errno) ? ReadOutcome::Missing : ReadOutcome::Failed;
+    }
+    if (S_ISLNK(st.st_mode)) continue;
+    if (!S_ISREG(st.st_mode)) return ReadOutcome::NotRegular;
+    fd = sys::OpenAt(dir, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) continue;
+    if (fd < 0) {
+      status = status::FromErrno(errno, entry.path().c_str());
+      return IsMissing(errno) ? ReadOutcome::Missing : ReadOutcome::Failed;
+    }
+    // The name may have changed hands between the look and the opening.
+    if (sys::FStat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      sys::Close(fd);
+      fd = -1;
+      return ReadOutcome::NotRegular;
+    }
+    return ReadOutcome::Read;
   }
-  if (!S_ISREG(st.st_mode)) return ReadOutcome::NotRegular;
-  fd = sys::Open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    status = status::FromErrno(errno, file.c_str());
-    return IsMissing(errno) ? ReadOutcome::Missing : ReadOutcome::Failed;
-  }
-  // The name may have changed hands between the look and the opening.
-  if (sys::FStat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    sys::Close(fd);
-    fd = -1;
-    return ReadOutcome::NotRegular;
-  }
-  return ReadOutcome::Read;
+  status = status::PathNotFound;
+  return ReadOutcome::Failed;
 }
 
 }  // namespace
@@ -113,7 +130,11 @@ std::string ReadProblem(const FileRead& read) {
     case ReadOutcome::TooLarge: return "IS TOO LARGE";
     case ReadOutcome::Failed: break;
   }
-  return "CANNOT BE READ (" + UpperAscii(FailureReason(read.status)) + ")";
+  // A link out says where it leads (status::Text); the rest in the shared words.
+  const std::string why = read.status == status::LinkOutside
+                              ? status::Text(read.status)
+                              : std::string(FailureReason(read.status));
+  return "CANNOT BE READ (" + UpperAscii(why) + ")";
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {

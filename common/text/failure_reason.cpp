@@ -22,6 +22,7 @@ std::string_view FailureReason(int st) {
     case status::Failed: return "disk full";
     case status::TooLarge: return "file too large for this disk";
     case status::GeneralFailure: return "general failure";
+    case status::LinkOutside: return "link out of the business folder";
     default: return "disk error";
   }
 }

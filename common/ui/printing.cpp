@@ -62,6 +62,8 @@ SavedRect DrawNotice(UiContext& ui, std::vector<std::string> lines, int row) {
   return saved;
 }
 
+}  // namespace
+
 void NoticeUntilKey(UiContext& ui, std::vector<std::string> lines, int row) {
   lines.push_back("Press Any Key To Continue....");
   const SavedRect saved = DrawNotice(ui, std::move(lines), row);
@@ -69,6 +71,8 @@ void NoticeUntilKey(UiContext& ui, std::vector<std::string> lines, int row) {
   ReadKey(ui);
   RestoreScreenRect(ui, saved);
 }
+
+namespace {
 
 enum class Answer { Stop, GoOn, Finished };
 

@@ -9,6 +9,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/ui/ui.h"
 
@@ -44,6 +45,10 @@ enum class PrintResult { Printed, Failed, Stopped };
 // told in a box at `row` with the reason and what was sent, after BeepError. Keys typed
 // meanwhile are dropped before the function returns. Without a job it does nothing.
 PrintResult FinishPrintJob(UiContext& ui, PrinterChannel& ch, int row);
+
+// A red box of these lines at `row` and "Press Any Key To Continue....": waits for a key
+// (type-ahead dropped first) and puts the screen back.
+void NoticeUntilKey(UiContext& ui, std::vector<std::string> lines, int row);
 
 // The red box that says a list was not printed and why; waits for a key (type-ahead
 // dropped first) and puts the screen back.

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/files/folder_entry.h"
+#include "common/files/status.h"
 #include "common/text/failure_reason.h"
 
 namespace karv::pdf {
@@ -114,8 +116,21 @@ std::string NumberedName(unsigned n) {
 
 }  // namespace
 
+// A PDF named in the business folder is never written through a link that leads out
+// of it (folder_entry.h); the place is the real one the look found.
+bool RefusedLink(const fs::path& name, fs::path& real, std::string* error) {
+  FolderEntry entry;
+  if (LocateEntry(name, entry) != status::LinkOutside) {
+    if (entry.dirFd() >= 0) real = entry.path();
+    return false;
+  }
+  *error = name.string() + ": " + LastLinkRefusal();
+  return true;
+}
+
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error) {
-  const fs::path target = FollowLinks(path);
+  fs::path target = FollowLinks(path);
+  if (RefusedLink(path, target, error)) return false;
   struct stat old {};
   mode_t mode = NewFileMode();
   if (stat(target.c_str(), &old) == 0) {
@@ -140,6 +155,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* e
 
 bool WriteNumberedFile(const std::string& folder, std::string_view bytes, std::string* written,
                        std::string* error) {
+  fs::path real;
+  if (RefusedLink(fs::path(folder) / NumberedName(0), real, error)) return false;
   const std::string temp = WriteTemporary(folder, bytes, NewFileMode());
   if (temp.empty()) return Fail(error, folder, errno);
   // Another writer may take a name first: the next one is tried then.

@@ -19,9 +19,12 @@ class RealDrives : public Drives {
       if (letter == 'C') continue;
       const std::string setting = MachineSetting(std::string("drive_") + char(letter - 'A' + 'a'));
       if (setting.empty()) continue;
-      // Fixed now, so that a later change of directory does not move the drive.
+      // Fixed now, so that a later change of directory does not move the drive. Its
+      // links are followed now too: a drive folder is outside the business folder on
+      // purpose, even when named through a link there (only a trusted file sets one).
       std::error_code ec;
       auto root = std::filesystem::absolute(setting, ec);
+      if (!ec) root = std::filesystem::weakly_canonical(root, ec);
       roots_[letter - 'A'] = ec ? std::filesystem::path(setting) : root;
     }
   }

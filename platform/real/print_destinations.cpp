@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/files/folder_entry.h"
+#include "common/files/status.h"
 #include "common/text/failure_reason.h"
 #include "platform/pdf/pdf_file.h"
 #include "platform/real/command_words.h"
@@ -131,20 +133,31 @@ class OpenedDestination : public PrintDestination {
   int closeError_ = 0;
 };
 
-// A file: each job is appended. A job that fails takes its bytes back off the end of
-// a regular file, so that the file is as it was before it (and a full disk has its
-// room again); only while the file is still the one written and its length is exactly
-// what this job left, so that nothing another writer added meanwhile is cut.
+// A file appended to; in the business folder it is reached as the file layer reaches
+// its files, never through a link that leads out of the folder. A job that fails takes
+// its bytes back off the end of a regular file, so that the file is as it was before it
+// (and a full disk has its room again); only while the file is still the one written
+// and its length is exactly what this job left, so that nothing another writer added
+// meanwhile is cut.
 class FileDestination final : public OpenedDestination {
  public:
   explicit FileDestination(const std::string& path)
       : OpenedDestination(Absolute(path), O_APPEND | O_CREAT) {}
-  uint8_t IdleStatus() override { return CanAppend(path_) ? kReady : kBroken; }
+  uint8_t IdleStatus() override {
+    FolderEntry entry;
+    if (LocateEntry(path_, entry) != status::Ok) return kBroken;
+    return CanAppend(path_) ? kReady : kBroken;
+  }
 
   bool Open(std::string& error) override {
     written_ = 0;
     cutBack_ = regular_ = false;
-    if (!OpenedDestination::Open(error)) return false;
+    const int opened = OpenInFolder(path_, flags_ | O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666, fd_);
+    if (opened == status::LinkOutside)
+      error = "cannot open " + path_ + ": " + LastLinkRefusal();
+    else if (fd_ < 0)
+      error = Reason("cannot open " + path_, errno);
+    if (fd_ < 0) return false;
     struct stat st {};
     regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
     oldLength_ = st.st_size;
@@ -163,8 +176,8 @@ class FileDestination final : public OpenedDestination {
     OpenedDestination::Finished(ok, error);
     if (failed && !cutBack_) {
       // The file is closed: it is opened again, and cut only if it is the same file.
-      const int fd = open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) {
+      int fd = -1;
+      if (OpenInFolder(path_, O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0, fd) == status::Ok) {
         error += CutBack(fd);
         close(fd);
       }

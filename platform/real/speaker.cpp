@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/files/folder_entry.h"
 #include "platform/machine_settings.h"
 #include "platform/real/real_devices.h"
 
@@ -118,8 +119,9 @@ class WavSink {
 
   void Append(const std::vector<int16_t>& samples) {
     if (broken_) return;
-    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;
+    // Never through a link out of the business folder.
+    int fd = -1;
+    if (OpenInFolder(path_, O_RDWR | O_CREAT | O_CLOEXEC, 0666, fd) != 0) return;
     broken_ = !AppendTo(fd, samples);
     close(fd);
   }

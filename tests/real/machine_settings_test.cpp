@@ -45,6 +45,8 @@ const LineCase kLines[] = {
     {"esc_ms = 5000", "ESC_MS", "5000"},
     {"clock = refuse", "CLOCK", "refuse"},
     {"folder = /home/me/shop", "FOLDER", "/home/me/shop"},
+    {"trusted_folders = /home/me/shop:/srv/shop", "TRUSTED_FOLDERS", "/home/me/shop:/srv/shop"},
+    {"link_folders = /mnt/data", "LINK_FOLDERS", "/mnt/data"},
     // Reported, with the reason.
     {"lpt4 = LPT4.PRN", nullptr, "unknown setting \"lpt4\""},
     {"lpt1 file:x", nullptr, "not \"key = value\""},
@@ -65,6 +67,9 @@ const LineCase kLines[] = {
     {"esc_ms = ", nullptr, "0 to 5000"},
     {"clock = off", nullptr, "refuse or system"},
     {"folder = shop", nullptr, "folder is an absolute path"},
+    {"link_folders = /mnt/data:data", nullptr, "absolute path other than /, not \"data\""},
+    {"link_folders = /", nullptr, "absolute path other than /"},
+    {"trusted_folders = :", nullptr, "names no folder"},
     {"= bell", nullptr, "unknown setting \"\""},
 };
 
@@ -123,6 +128,8 @@ TEST(MachineSettings, AFolderFileOthersCouldWriteMayNotRunProgramsOrReachOutside
       {"drive_b = floppy", false},
       {"sound = wav:/home/me/x.wav", false},
       {"folder = /home/me/shop", false},
+      {"trusted_folders = /home/me/shop", false},
+      {"link_folders = /home/me", false},
       {"lpt1 = file:PRINTS/LPT1.PRN", true},
       {"lpt2 = LPT2.PRN", true},
       {"lpt3 = pdf:invoices.pdf", true},
@@ -142,7 +149,7 @@ TEST(MachineSettings, AFolderFileOthersCouldWriteMayNotRunProgramsOrReachOutside
   const SettingsFile f =
       ParseMachineSettings("lpt1 = command:lp", "karv.conf", SettingsTrust::FolderOnly, false);
   ASSERT_EQ(f.problems.size(), 1u);
-  EXPECT_NE(f.problems[0].reason.find("writable by nobody else"), std::string::npos);
+  EXPECT_NE(f.problems[0].reason.find("trusted_folders"), std::string::npos);
 }
 
 // A business folder and a configuration folder inside one scratch directory.
@@ -196,13 +203,36 @@ TEST_F(SettingsFiles, ABadOrRefusedLineLeavesTheKeyToTheNextPlace) {
   EXPECT_EQ(report[1].rfind(local + " line 2: esc_ms is a number", 0), 0u) << report[1];
 }
 
-TEST_F(SettingsFiles, AFolderFileOfTheUserAloneMayRunPrograms) {
-  Folder("lpt1 = command:lp -d office\ndrive_a = /media/floppy\n", kOwnerOnly);
-  EXPECT_EQ(MachineSetting("lpt1"), "command:lp -d office");
-  EXPECT_EQ(MachineSetting("drive_a"), "/media/floppy");
-  fs::permissions(folder_ / "karv.conf", fs::perms::others_write, fs::perm_options::add);
+// A folder unzipped by the user: its file is the user's own and nobody else may write
+// it, and it is still somebody else's settings until the user's own file trusts the
+// folder.
+TEST_F(SettingsFiles, OnlyAFolderTheUsersFileTrustsMayRunPrograms) {
+  const fs::perms unzipped = kOwnerOnly | fs::perms::group_read | fs::perms::others_read;
+  Folder("lpt1 = command:./run-me\ndrive_a = /home/me\nsound = off\n", unzipped);
+  ASSERT_EQ(fs::status(folder_ / "karv.conf").permissions(), unzipped);
   EXPECT_EQ(MachineSetting("lpt1"), "");
   EXPECT_EQ(MachineSetting("drive_a"), "");
+  EXPECT_EQ(MachineSetting("sound"), "off");
+  const auto report = MachineSettingsReport();
+  ASSERT_EQ(report.size(), 2u);
+  const std::string local = (folder_ / "karv.conf").string();
+  EXPECT_EQ(report[0].rfind(local + " line 1: refused: lpt1", 0), 0u) << report[0];
+  EXPECT_EQ(report[1].rfind(local + " line 2: refused: drive_a", 0), 0u) << report[1];
+
+  // Neither the folder's own file nor a variable can trust the folder.
+  Folder("trusted_folders = " + folder_.string() + "\nlpt1 = command:./run-me\n", unzipped);
+  setenv("KARV_TRUSTED_FOLDERS", folder_.c_str(), 1);
+  EXPECT_EQ(MachineSetting("lpt1"), "");
+  EXPECT_EQ(MachineSettingsReport().size(), 2u);
+  unsetenv("KARV_TRUSTED_FOLDERS");
+
+  // The user's own file names the folder, here by a link to it: trusted whole.
+  fs::create_directory_symlink(folder_, dir_.path() / "shop-link");
+  User("trusted_folders = /nowhere:" + (dir_.path() / "shop-link").string() + "\n");
+  Folder("lpt1 = command:./run-me\ndrive_a = /home/me\n", unzipped);
+  EXPECT_EQ(MachineSetting("lpt1"), "command:./run-me");
+  EXPECT_EQ(MachineSetting("drive_a"), "/home/me");
+  EXPECT_TRUE(MachineSettingsReport().empty());
 }
 
 TEST_F(SettingsFiles, AFolderFileOfSomeoneElseMayNotRunPrograms) {
