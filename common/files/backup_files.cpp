@@ -63,7 +63,7 @@ class SummingSource : public ByteSource {
 
  private:
   ByteSource& in_;
-  const Progress& progress_;
+  Progress progress_;  // a copy: a default argument's would not outlive the call
   Stage stage_;
   uint64_t total_;
 };

@@ -88,7 +88,7 @@ menu_prompt="Enter The 'NUMBER' Of Your Selection:"
 backup_prompt="Make Your Selection: (A/B/C):"
 e2e_start "KARV_DRIVE_A=$floppy HISTFILE=/dev/null PS1='FAT> ' bash --norc --noprofile"
 wait_for "FAT>"
-keys -l './CNFZMR20.EXE; echo "rc=$?" > rc.txt'
+keys -l './CNFZMR20.EXE; echo "rc=$?" > rc.txt; echo FLOWS-$((40 + 2))'
 keys Enter
 wait_for "$menu_prompt"
 
@@ -124,7 +124,7 @@ wait_for "$menu_prompt"
 keys F10
 wait_for "(STAND-IN)"
 keys Q
-wait_for "FAT>"
+wait_for "FLOWS-42"
 [ "$(cat "$work/rc.txt")" = "rc=0" ] || fail "the programs ended with $(cat "$work/rc.txt")"
 
 # A: the local DATA.BAK on the stick, restored there: the whole business folder on FAT.
@@ -133,7 +133,7 @@ shop="$priv/shop"
 cp "$KARV_SUITE/CNFZMR20.EXE" "$KARV_SUITE/ZMR.EXE" "$KARV_SUITE/ZMR_2.EXE" "$shop/"
 cp "$keep/DATA.BAK" "$shop/DATA.BAK"
 printf 'damaged records' >"$shop/DATA.FIL"
-keys -l "cd '$shop' && ./CNFZMR20.EXE; echo \"rc=\$?\" > '$work/rc.txt'"
+keys -l "cd '$shop' && ./CNFZMR20.EXE; echo \"rc=\$?\" > '$work/rc.txt'; echo SHOP-\$((40 + 2))"
 keys Enter
 wait_for "$menu_prompt"
 keys 14 Enter
@@ -180,7 +180,7 @@ wait_for "QUIT - SAVE ANY CHANGES IN THIS PACKING LIST FILE? (Y/N):"
 keys y
 wait_for "(STAND-IN)"
 keys Q
-wait_for "FAT>"
+wait_for "SHOP-42"
 [ "$(cat "$work/rc.txt")" = "rc=0" ] || fail "the programs ended with $(cat "$work/rc.txt")"
 [ "$(stat -c %s "$shop/ORDER1.PKL")" = 48 ] || fail "ORDER1.PKL on the stick is not one line"
 # The settings the launches saved: ZMR.CNF of 101 lines, MORETAX.DAT of 96 codes.
