@@ -71,12 +71,30 @@ int IntSetting(const char* key, int fallback) {
   return ec == std::errc() && end == text.data() + text.size() && v >= 0 ? v : fallback;
 }
 
+// The whole of a file the save has already found (the file it replaces, the new file,
+// a version): read by its path as it stands, no link followed.
+std::optional<std::string> Contents(const fs::path& file, const struct stat& st) {
+  const int fd = sys::Open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = sys::Read(fd, bytes.data() + got, bytes.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  sys::Close(fd);
+  if (got != bytes.size()) return std::nullopt;
+  return bytes;
+}
+
 bool SameBytes(const fs::path& a, const fs::path& b) {
   struct stat sa {
   }, sb{};
-  if (sys::Stat(a.c_str(), &sa) != 0 || sys::Stat(b.c_str(), &sb) != 0) return false;
+  if (sys::LStat(a.c_str(), &sa) != 0 || sys::LStat(b.c_str(), &sb) != 0) return false;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;  // one file, two names
   if (sa.st_size != sb.st_size || static_cast<uint64_t>(sa.st_size) > kCompareLimit) return false;
-  const auto x = ReadWholeFile(a), y = ReadWholeFile(b);
+  const auto x = Contents(a, sa), y = Contents(b, sb);
   return x && y && *x == *y;
 }
 
