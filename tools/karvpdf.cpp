@@ -3,10 +3,11 @@
 //   karvpdf [--paper letter|a4] IN OUT.pdf   IN drawn as the printer would print it
 //   karvpdf --text IN                         IN's pages as text on standard output
 //
-// IN "-" is standard input; OUT "-" is standard output. OUT takes its name only when
-// complete; an old OUT stays on failure. Exit status: 0 done, 64 a wrong command line,
-// 66 IN cannot be read, 69 the font or the PDF library cannot be used, 73 OUT cannot be
-// written.
+// IN "-" is standard input; OUT "-" is standard output; OUT a folder (or a path ending
+// in "/") gets the next numbered print-NNNN.pdf, as a "pdf:" printer port's jobs do. OUT
+// takes its name only when complete; an old OUT stays on failure. Exit status: 0 done, 64 a wrong
+// command line, 66 IN cannot be read, 69 the font or the PDF library cannot be used, 73 OUT cannot
+// be written.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,5 +104,5 @@ int main(int argc, char** argv) {
   std::string pdf, error;
   if (!karv::pdf::RenderPdf(pages, command.paper, &pdf, &error)) return Fail(kUnavailable, error);
   if (out == "-") return WriteStdout(pdf) ? 0 : Fail(kCannotCreate, "standard output");
-  return karv::pdf::ReplaceFile(out, pdf, &error) ? 0 : Fail(kCannotCreate, error);
+  return karv::pdf::WritePdf(out, pdf, &error) ? 0 : Fail(kCannotCreate, error);
 }
