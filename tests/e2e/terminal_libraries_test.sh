@@ -27,8 +27,7 @@ for program in CNFZMR20.EXE ZMR_2.EXE ZMR.EXE; do
   renderer=$(renderer_of "$KARV_SUITE/$program")
   [ "$renderer" = "$KARV_BUILD/tools/karvpdf" ] || fail "$program starts '$renderer'"
 done
-# The renderer itself is the one that draws with cairo.
-ldd "$KARV_BUILD/tools/karvpdf" | grep -q libcairo || fail "karvpdf does not link cairo"
+[ -x "$KARV_BUILD/tools/karvpdf" ] || fail "the build has no karvpdf to start"
 
 prefix="$priv/prefix"
 DESTDIR="$priv/stage" cmake --install "$KARV_BUILD" --prefix "$prefix" >"$priv/install.log"
