@@ -25,7 +25,8 @@ for field in "Package: karv" "Version: 2.0.0-1" "Section: misc" "Suggests: cups-
 done
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
 names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for dep in libc6 libstdc++6 libasound2 zlib1g fonts-dejavu-core; do
+grep -qF " Recommends: libasound2" <<<"$info" || fail "control does not recommend libasound2"
+for dep in libc6 libstdc++6 zlib1g fonts-dejavu-core; do
   grep -qxF "$dep" <<<"$names" || fail "Depends '$depends' lacks $dep"
 done
 
