@@ -9,6 +9,8 @@
 // of ours starts in a fresh folder (no files of the suite, nothing printed, no sound).
 //
 //   first_frame_bench [ROUNDS]    (default 21)
+// KARV_BENCH_PROGRAM_BEFORE names another build's reconfigure program to run beside
+// them, for a before and after.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -132,15 +134,20 @@ int main(int argc, char** argv) {
     return move != std::string::npos && s.find('H', move) != std::string::npos;
   };
 
-  std::vector<double> mine, theirs, ratios;
+  const char* before = std::getenv("KARV_BENCH_PROGRAM_BEFORE");
+  std::vector<double> mine, theirs, ratios, older, olderRatios;
   for (int round = 0; round <= rounds; ++round) {
-    const fs::path dir = base / std::to_string(round);
+    const fs::path dir = base / std::to_string(round),
+                   oldDir = base / ("b" + std::to_string(round));
     fs::create_directories(dir);
-    double a, b;
+    fs::create_directories(oldDir);
+    double a, b, c = 0;
     if (round % 2) {
       a = RunOnce(ours, dir, oursComplete);
       b = RunOnce(peer, dir, peerComplete);
+      if (before) c = RunOnce({before}, oldDir, oursComplete);
     } else {
+      if (before) c = RunOnce({before}, oldDir, oursComplete);
       b = RunOnce(peer, dir, peerComplete);
       a = RunOnce(ours, dir, oursComplete);
     }
@@ -148,6 +155,8 @@ int main(int argc, char** argv) {
     mine.push_back(a);
     theirs.push_back(b);
     ratios.push_back(a / b);
+    older.push_back(c);
+    olderRatios.push_back(c / b);
   }
   std::sort(ratios.begin(), ratios.end());
   std::printf("%d rounds, exec to the first whole frame, median milliseconds\n\n", rounds);
@@ -155,5 +164,8 @@ int main(int argc, char** argv) {
   std::printf("%-22.2f %10.2f\n", Median(mine) * 1000, Median(theirs) * 1000);
   std::printf("\nratio ours / dialog: median %.2f (range %.2f-%.2f)\n", Median(ratios),
               ratios.front(), ratios.back());
+  if (before)
+    std::printf("before: %.2f ms, ratio to dialog: median %.2f\n", Median(older) * 1000,
+                Median(olderRatios));
   fs::remove_all(base);
 }
