@@ -132,15 +132,34 @@ void Hex(std::string& out, unsigned v, int digits) {
   for (int i = digits - 1; i >= 0; --i) out.push_back(kDigits[(v >> (4 * i)) & 15]);
 }
 
-bool Deflate(std::string_view in, int level, std::string* out) {
-  uLongf size = compressBound(static_cast<uLong>(in.size()));
-  out->resize(size);
-  const int rc =
-      compress2(reinterpret_cast<Bytef*>(out->data()), &size,
-                reinterpret_cast<const Bytef*>(in.data()), static_cast<uLong>(in.size()), level);
-  out->resize(size);
-  return rc == Z_OK;
-}
+// A compressor kept for the whole document, reset for each stream: setting one up
+// afresh takes some 270 KB that the allocator maps and the kernel zeroes each time,
+// which cost more than compressing a page.
+class Deflater {
+ public:
+  explicit Deflater(int level) { ok_ = deflateInit(&z_, level) == Z_OK; }
+  ~Deflater() {
+    if (ok_) deflateEnd(&z_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  bool Compress(std::string_view in, std::string* out) {
+    if (!ok_ || deflateReset(&z_) != Z_OK) return false;
+    out->resize(deflateBound(&z_, static_cast<uLong>(in.size())));
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z_.avail_in = static_cast<uInt>(in.size());
+    z_.next_out = reinterpret_cast<Bytef*>(out->data());
+    z_.avail_out = static_cast<uInt>(out->size());
+    const int rc = deflate(&z_, Z_FINISH);
+    out->resize(out->size() - z_.avail_out);
+    return rc == Z_STREAM_END;
+  }
+
+ private:
+  z_stream z_{};
+  bool ok_ = false;
+};
 
 // The document as it is written: objects in any order, the cross-reference table of
 // where each begins at the end.
@@ -158,8 +177,8 @@ class Document {
     out_ += "\nendobj\n";
   }
   // A stream, compressed; extra goes into its dictionary.
-  bool Stream(size_t object, std::string_view bytes, int level, std::string_view extra = {}) {
-    if (!Deflate(bytes, level, &packed_)) return false;
+  bool Stream(size_t object, std::string_view bytes, std::string_view extra = {}) {
+    if (!deflater_.Compress(bytes, &packed_)) return false;
     Begin(object);
     out_ += "<< /Length " + std::to_string(packed_.size()) + " /Filter /FlateDecode";
     out_.append(extra);
@@ -183,6 +202,7 @@ class Document {
  private:
   std::string& out_;
   std::vector<size_t> offsets_{0};
+  Deflater deflater_{Z_DEFAULT_COMPRESSION};
   std::string packed_;
 };
 
@@ -280,11 +300,11 @@ bool WriteFont(Document& doc, const Font& font, const std::array<bool, 256>& use
         Hex(o, term::Cp437ToUnicode(static_cast<uint8_t>(c)), 4);
         o += '>';
       });
-  return doc.Stream(kFontFile, file, Z_BEST_SPEED, " /Length1 " + std::to_string(file.size())) &&
-         doc.Stream(kEncoding, CMap("KarvCP437", "1", cids), Z_DEFAULT_COMPRESSION,
+  return doc.Stream(kFontFile, file, " /Length1 " + std::to_string(file.size())) &&
+         doc.Stream(kEncoding, CMap("KarvCP437", "1", cids),
                     " /Type /CMap /CMapName /KarvCP437 /CIDSystemInfo << /Registry (Adobe)"
                     " /Ordering (Identity) /Supplement 0 >>") &&
-         doc.Stream(kToUnicode, CMap("KarvCP437-UCS", "2", unicode), Z_DEFAULT_COMPRESSION);
+         doc.Stream(kToUnicode, CMap("KarvCP437-UCS", "2", unicode));
 }
 
 // The characters of a run from its first to its last that is not blank, each in its
@@ -371,7 +391,7 @@ bool RenderPdf(const std::vector<Page>& pages, Paper paper, std::string* pdf, st
     doc.Object(object, "<< /Type /Page /Parent " + std::to_string(kPages) + " 0 R" + media +
                            " /Resources << /Font << /F " + std::to_string(kType0Font) +
                            " 0 R >> >> /Contents " + std::to_string(object + 1) + " 0 R >>");
-    if (!doc.Stream(object + 1, content, 6)) {
+    if (!doc.Stream(object + 1, content)) {
       *error = "the page cannot be compressed";
       return false;
     }
