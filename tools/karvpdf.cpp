@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "platform/pdf/pdf_file.h"
 #include "platform/pdf/text_pages.h"
+#include "platform/pending_files.h"
 
 namespace {
 
@@ -85,9 +87,18 @@ bool Parse(int argc, char** argv, Command* c) {
   return c->files.size() == (c->text ? 1u : 2u);
 }
 
+// Ended by a signal while writing (a printer port's job abandoned, Ctrl+C): the
+// temporary file goes, then the signal ends the program as it would have.
+void EndOnSignal(int sig) {
+  karv::RemovePendingFiles();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, EndOnSignal);
   Command command;
   if (!Parse(argc, argv, &command)) return Usage();
   const std::string& in = command.files[0];

@@ -365,12 +365,15 @@ class PdfDestination final : public PrintDestination {
       r = waitpid(pid_, &status, WNOHANG);
     } while (r < 0 && errno == EINTR);
     if (r == 0) return false;
+    const int waitError = errno;
     pid_ = -1;
     ReadErrors();
     if (errFd_ >= 0) close(errFd_);
     errFd_ = -1;
     ok = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!ok) error = "cannot make the PDF: " + Why(r, status);
+    if (!ok)
+      error = "cannot make the PDF: " +
+              (r < 0 ? Reason("waiting for " + Renderer(), waitError) : Why(status));
     return true;
   }
   void Abandon() override {
@@ -378,10 +381,13 @@ class PdfDestination final : public PrintDestination {
     if (errFd_ >= 0) close(errFd_);
     errFd_ = -1;
     if (pid_ <= 0) return;
-    // Ended before it renames anything over the PDF: a temporary file it leaves is
-    // removed by the next sweep of the folder.
-    kill(pid_, SIGKILL);
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    // On SIGTERM the renderer removes the temporary file it is writing; one that does
+    // not end within a second is killed.
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) poll(nullptr, 0, 10);
+    if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
   }
@@ -399,8 +405,7 @@ class PdfDestination final : public PrintDestination {
     }
   }
   // Its first error line without the program's name ("karvpdf: "), or how it ended.
-  std::string Why(pid_t waited, int status) const {
-    if (waited < 0) return Reason("waiting for " + Renderer(), errno);
+  std::string Why(int status) const {
     std::string line = errors_.substr(0, errors_.find('\n'));
     const std::string name = Renderer() + ": ";
     if (line.starts_with(name)) line.erase(0, name.size());
