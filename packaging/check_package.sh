@@ -44,4 +44,13 @@ while read -r p; do
 done < <(grep -E '^\./usr/(bin|libexec/karv)/[^/]+$' <<<"$contents")
 grep -qxF ./usr/share/man/man5/karv.conf.5.gz <<<"$contents" || fail "no karv.conf(5)"
 
+# The packaged programs start the packaged karvpdf for their pdf: ports, not the build's.
+dpkg-deb -x "$deb" "$out/root"
+for p in CNFZMR20.EXE ZMR_2.EXE zmr-standin; do
+  objcopy -O binary --only-section=.karv_pdf_renderer "$out/root/usr/libexec/karv/$p" \
+    "$out/renderer" || fail "$p holds no renderer path"
+  renderer=$(tr -d '\0' <"$out/renderer")
+  [ "$renderer" = /usr/bin/karvpdf ] || fail "$p starts '$renderer', not /usr/bin/karvpdf"
+done
+
 echo "package: PASS ($(basename "$deb"), Depends: $depends)"
