@@ -28,7 +28,8 @@ for field in "Package: karv" "Version: $version-1" "Section: misc" "Suggests: cu
 done
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
 names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for dep in libc6 libstdc++6 libasound2 libcairo2 fonts-dejavu-core; do
+grep -qF " Recommends: libasound2" <<<"$info" || fail "control does not recommend libasound2"
+for dep in libc6 libstdc++6 zlib1g fonts-dejavu-core; do
   grep -qxF "$dep" <<<"$names" || fail "Depends '$depends' lacks $dep"
 done
 
@@ -49,6 +50,15 @@ grep -qxF ./usr/share/man/man7/karv.7.gz <<<"$contents" || fail "no karv(7)"
 for tool in karv karvlzw karvcsv karvpdf; do
   grep -qxF "./usr/share/bash-completion/completions/$tool" <<<"$contents" ||
     fail "no bash completion for $tool"
+done
+
+# The packaged programs start the packaged karvpdf for their pdf: ports, not the build's.
+dpkg-deb -x "$deb" "$out/root"
+for p in CNFZMR20.EXE ZMR_2.EXE zmr-standin; do
+  objcopy -O binary --only-section=.karv_pdf_renderer "$out/root/usr/libexec/karv/$p" \
+    "$out/renderer" || fail "$p holds no renderer path"
+  renderer=$(tr -d '\0' <"$out/renderer")
+  [ "$renderer" = /usr/bin/karvpdf ] || fail "$p starts '$renderer', not /usr/bin/karvpdf"
 done
 
 echo "package: PASS ($(basename "$deb"), Depends: $depends)"

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
-          tmux clang libclang-rt-dev ncompress libcairo2-dev fonts-dejavu-core poppler-utils
+          tmux clang libclang-rt-dev ncompress fonts-dejavu-core poppler-utils
           mandoc dpkg-dev zlib1g-dev libssl-dev fusefat dosfstools)
 missing=()
 for p in "${packages[@]}"; do

@@ -3,14 +3,16 @@
 //   karvpdf [--paper letter|a4] IN OUT.pdf   IN drawn as the printer would print it
 //   karvpdf --text IN                         IN's pages as text on standard output
 //
-// IN "-" is standard input; OUT "-" is standard output. OUT takes its name only when
-// complete; an old OUT stays on failure. Exit status: 0 done, 64 a wrong command line,
-// 66 IN cannot be read, 69 the font or the PDF library cannot be used, 73 OUT cannot be
-// written; --help and --version answer on stdout with 0.
+// IN "-" is standard input; OUT "-" is standard output; OUT a folder (or a path ending
+// in "/") gets the next numbered print-NNNN.pdf, as a "pdf:" printer port's jobs do. OUT
+// takes its name only when complete; an old OUT stays on failure. Exit status: 0 done, 64 a wrong
+// command line, 66 IN cannot be read, 69 the font or the PDF library cannot be used, 73 OUT cannot
+// be written; --help and --version answer on stdout with 0.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +22,7 @@
 #include "common/text/failure_reason.h"
 #include "platform/pdf/pdf_file.h"
 #include "platform/pdf/text_pages.h"
+#include "platform/pending_files.h"
 
 namespace {
 
@@ -88,11 +91,20 @@ bool Parse(int argc, char** argv, Command* c) {
   return c->files.size() == (c->text ? 1u : 2u);
 }
 
+// Ended by a signal while writing (a printer port's job abandoned, Ctrl+C): the
+// temporary file goes, then the signal ends the program as it would have.
+void EndOnSignal(int sig) {
+  karv::RemovePendingFiles();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto answered = karv::AnswerStandardOption(argc, argv, "karvpdf", kUsageText))
     return *answered;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, EndOnSignal);
   Command command;
   if (!Parse(argc, argv, &command)) return Usage();
   const std::string& in = command.files[0];
@@ -109,5 +121,5 @@ int main(int argc, char** argv) {
   std::string pdf, error;
   if (!karv::pdf::RenderPdf(pages, command.paper, &pdf, &error)) return Fail(kUnavailable, error);
   if (out == "-") return WriteStdout(pdf) ? 0 : Fail(kCannotCreate, "standard output");
-  return karv::pdf::ReplaceFile(out, pdf, &error) ? 0 : Fail(kCannotCreate, error);
+  return karv::pdf::WritePdf(out, pdf, &error) ? 0 : Fail(kCannotCreate, error);
 }

@@ -63,9 +63,16 @@ int ExpandSsse3(ByteSource& in, ByteSink& out, CodecCounts* counts) {
 #pragma GCC pop_options
 #endif
 
+#include <cpuid.h>
+
 namespace karv::lzw {
+// One cpuid leaf, asked directly: __builtin_cpu_supports links in the compiler's
+// constructor that scans every feature leaf at each start of each program (some 0.3 ms
+// of CPU in a virtual machine, where each cpuid traps), whether a backup is ever
+// expanded or not.
 bool HaveSsse3() {
-  return __builtin_cpu_supports("ssse3");
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
 }
 }  // namespace karv::lzw
 

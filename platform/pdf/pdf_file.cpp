@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/files/folder_entry.h"
+#include "common/files/replacing_file.h"
 #include "common/files/status.h"
 #include "common/text/failure_reason.h"
 
@@ -22,72 +23,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Fail(std::string* error, const std::string& what, int err) {
-  *error = what + ": " + FailureReasonOfErrno(err);
+// A status of the shared replacing write in the words every message of the suite uses
+// for the errno it stands for; a link out of the folder says where it leads.
+std::string Why(int st) {
+  switch (st) {
+    case status::NotFound:
+    case status::PathNotFound: return FailureReasonOfErrno(ENOENT);
+    case status::AccessDenied: return FailureReasonOfErrno(EACCES);
+    case status::WriteProtected: return FailureReasonOfErrno(EROFS);
+    case status::TooManyOpen: return FailureReasonOfErrno(EMFILE);
+    case status::Failed: return FailureReasonOfErrno(ENOSPC);
+    case status::TooLarge: return FailureReasonOfErrno(EFBIG);
+    case status::LinkOutside: return LastLinkRefusal();
+    default: return status::Text(st);
+  }
+}
+
+bool Fail(std::string* error, const std::string& what, int st) {
+  *error = what + ": " + Why(st);
   return false;
-}
-
-// The file a chain of symbolic links ends at (the path itself when it is none).
-fs::path FollowLinks(fs::path path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!fs::is_symlink(path, ec)) break;
-    const fs::path target = fs::read_symlink(path, ec);
-    if (ec) break;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return path;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// A temporary file in the folder holding the bytes, flushed; its name, or an empty one
-// (with errno set) when it could not be made whole.
-std::string WriteTemporary(const fs::path& folder, std::string_view bytes, mode_t mode) {
-  std::string name = ((folder.empty() ? fs::path(".") : folder) / ".print-XXXXXX").string();
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return {};
-  // A file system without Unix modes (FAT, exFAT, NTFS, shares) may refuse the mode;
-  // the bytes are what must be written.
-  const bool moded = fchmod(fd, mode) == 0 || errno == EPERM || errno == ENOSYS ||
-                     errno == ENOTSUP || errno == EOPNOTSUPP;
-  const bool ok = moded && WriteAll(fd, bytes) && fsync(fd) == 0;
-  const int err = errno;
-  if (close(fd) != 0 || !ok) {
-    if (ok)
-      errno = EIO;
-    else
-      errno = err;
-    unlink(name.c_str());
-    return {};
-  }
-  return name;
-}
-
-// So that the new name survives a crash as well as the bytes do; best effort.
-void SyncFolder(const fs::path& folder) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-// What a file created now gets (the process is single-threaded while it asks).
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 // The number of a name "print-0001.pdf", or 0.
@@ -114,86 +68,70 @@ std::string NumberedName(unsigned n) {
   return name;
 }
 
-}  // namespace
-
-// A PDF named in the business folder is never written through a link that leads out
-// of it (folder_entry.h); the place is the real one the look found.
-bool RefusedLink(const fs::path& name, fs::path& real, std::string* error) {
-  FolderEntry entry;
-  if (LocateEntry(name, entry) != status::LinkOutside) {
-    if (entry.dirFd() >= 0) real = entry.path();
-    return false;
-  }
-  *error = name.string() + ": " + LastLinkRefusal();
-  return true;
+void SyncFolder(const fs::path& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
+// Gives the finished temporary file a second name that nobody holds: false with errno
+// EEXIST when another writer took it first, or with the reason the folder allows no
+// hard links (FAT, exFAT and some network shares).
+bool LinkUnder(const ReplacingFile& file, const fs::path& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(file.fd());
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+}  // namespace
+
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error) {
-  fs::path target = FollowLinks(path);
-  if (RefusedLink(path, target, error)) return false;
+  const std::optional<fs::path> target = karv::FollowLinks(path);
   struct stat old {};
-  mode_t mode = NewFileMode();
-  if (stat(target.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode)) {
-      *error = path + ": " + std::string(kNotRegularReason) + ", left as it is";
-      return false;
-    }
-    mode = old.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    return Fail(error, path, errno);
+  if (target && stat(target->c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+    *error = path + ": not a regular file, left as it is";
+    return false;
   }
-  const std::string temp = WriteTemporary(target.parent_path(), bytes, mode);
-  if (temp.empty()) return Fail(error, path, errno);
-  if (rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    unlink(temp.c_str());
-    return Fail(error, path, err);
-  }
-  SyncFolder(target.parent_path());
-  return true;
+  const int st = ReplaceFileBytes(path, bytes);
+  return st == status::Ok || Fail(error, path, st);
 }
 
 bool WriteNumberedFile(const std::string& folder, std::string_view bytes, std::string* written,
                        std::string* error) {
-  fs::path real;
-  if (RefusedLink(fs::path(folder) / NumberedName(0), real, error)) return false;
-  const std::string temp = WriteTemporary(folder, bytes, NewFileMode());
-  if (temp.empty()) return Fail(error, folder, errno);
   // Another writer may take a name first: the next one is tried then.
   unsigned n = HighestNumber(folder);
   for (int tries = 0; tries < 1000; ++tries) {
     const std::string name = (fs::path(folder) / NumberedName(++n)).string();
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-      *written = name;
+    ReplacingFile out;
+    int st = out.Open(name);
+    if (st == status::Ok) st = out.Write(bytes.data(), bytes.size());
+    if (st == status::Ok) st = out.Finish();
+    if (st != status::Ok) return Fail(error, st == status::PathNotFound ? folder : name, st);
+    if (LinkUnder(out, name)) {
+      out.Drop();  // the new name holds the file; the temporary name goes
       SyncFolder(folder);
+      *written = name;
       return true;
     }
-    if (errno != EEXIST) {
-      const int err = errno;
-      unlink(temp.c_str());
-      return Fail(error, name, err);
-    }
+    if (errno == EEXIST) continue;
+    // No hard links here: the name is taken only if it is still free.
+    struct stat seen {};
+    if (lstat(name.c_str(), &seen) == 0) continue;
+    st = out.Publish();
+    if (st != status::Ok) return Fail(error, name, st);
+    *written = name;
+    return true;
   }
-  unlink(temp.c_str());
-  return Fail(error, folder, EEXIST);
-}
-
-bool CanWritePdf(const std::string& path) {
-  std::error_code ec;
-  if (path.ends_with('/') || fs::is_directory(path, ec)) {
-    return fs::is_directory(path, ec) && access(path.c_str(), W_OK | X_OK) == 0;
-  }
-  const fs::path target = FollowLinks(path);
-  const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
-  struct stat st {};
-  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-  return access(folder.c_str(), W_OK | X_OK) == 0;
+  return Fail(error, folder, status::AccessDenied);
 }
 
 bool PrintJobToPdf(std::string_view stream, const std::string& path, Paper paper,
                    std::string* error) {
   std::string pdf;
-  if (!RenderPdf(ReadPrinterStream(stream), paper, &pdf, error)) return false;
+  return RenderPdf(ReadPrinterStream(stream), paper, &pdf, error) && WritePdf(path, pdf, error);
+}
+
+bool WritePdf(const std::string& path, std::string_view pdf, std::string* error) {
   std::error_code ec;
   if (path.ends_with('/') || fs::is_directory(path, ec)) {
     std::string written;

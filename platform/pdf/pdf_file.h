@@ -1,4 +1,6 @@
-// Finished PDF documents into files: each appears whole or not at all.
+// Finished PDF documents into files: each appears whole or not at all, written through
+// the suite's shared replacing write (links followed, the mode kept, no device or FIFO
+// replaced). The renderer links this; the terminal programs use CanWritePdf alone.
 #pragma once
 #include <string>
 #include <string_view>
@@ -21,6 +23,10 @@ bool WriteNumberedFile(const std::string& folder, std::string_view bytes, std::s
 // Whether PrintJobToPdf could write at PATH now: into a folder that is there, or a file
 // in one that is either absent or a regular file.
 bool CanWritePdf(const std::string& path);
+
+// The PDF at PATH: a folder (one that exists, or any path ending in "/") gets a
+// numbered file, any other path is replaced.
+bool WritePdf(const std::string& path, std::string_view pdf, std::string* error);
 
 // A print job rendered into a PDF at PATH: a folder (one that exists, or any path ending
 // in "/") gets a numbered file, any other path is replaced.

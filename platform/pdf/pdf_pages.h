@@ -1,5 +1,6 @@
 // Printed pages drawn as a PDF document, in a monospaced font that holds every glyph
-// of code page 437 (DejaVu Sans Mono, Debian's fonts-dejavu-core), through cairo.
+// of code page 437 (DejaVu Sans Mono, Debian's fonts-dejavu-core): the glyphs used
+// embedded once, a code page 437 byte a character, with the Unicode text beside them.
 #pragma once
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ bool PaperFromName(std::string_view name, Paper* paper);
 // on A4, which is taller), the 8-inch print line centred across it, each character in
 // the width of its pitch and the full height of its line, so that box characters join.
 // A document without pages gets one blank page. Returns false, with the reason in
-// *error, when the font is missing or cairo fails.
+// *error, when the font is missing or cannot be used.
 bool RenderPdf(const std::vector<Page>& pages, Paper paper, std::string* pdf, std::string* error);
 
 }  // namespace karv::pdf

@@ -46,8 +46,14 @@ class Printer {
  public:
   std::vector<Page> Read(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
-      const auto c = static_cast<uint8_t>(s[i++]);
-      if (c == kEscape) {
+      const auto c = static_cast<uint8_t>(s[i]);
+      if (IsPrinted(c)) {
+        // The characters up to the next control code, at once.
+        size_t end = i + 1;
+        while (end < s.size() && IsPrinted(static_cast<uint8_t>(s[end]))) ++end;
+        PrintSpan(s.substr(i, end - i));
+        i = end;
+      } else if (++i, c == kEscape) {
         i = Escape(s, i);
       } else {
         Control(c);
@@ -67,7 +73,26 @@ class Printer {
       case kNormalPitch: cpi_ = kNormalCpi; break;
       case kTab: Tab(); break;
       default:
-        if (c >= 32 && c != 127) Print(c);
+        if (IsPrinted(c)) Print(c);
+    }
+  }
+
+  static bool IsPrinted(uint8_t c) { return c >= 32 && c != 127; }
+
+  // Each character as Print takes it; those that follow one on the same line go onto
+  // the end of its run without asking again where the run goes.
+  void PrintSpan(std::string_view text) {
+    const double width = 1 / cpi_;
+    for (size_t i = 0; i < text.size();) {
+      Print(static_cast<uint8_t>(text[i++]));
+      const size_t start = i;
+      while (i < text.size() && x_ + width <= kLineWidthInches + kEpsilon) {
+        if (text[i] != ' ' && static_cast<uint8_t>(text[i]) != 255) inked_ = true;
+        x_ += width;
+        ++i;
+      }
+      page_.lines[static_cast<size_t>(line_)].runs.back().text.append(
+          text.substr(start, i - start));
     }
   }
 

@@ -239,13 +239,12 @@ class SigpipeIgnored {
 
 // Starts argv with its standard input reading from a pipe whose writing end comes
 // back in *fd (non-blocking); its output goes to /dev/null so that it cannot write over
-// the screen, and its error output to a second pipe whose reading end comes back in
-// *errFd (non-blocking), for its message when the job fails. Returns 0 or the error
-// number of the failed start.
-int SpawnReader(const std::vector<std::string>& args, pid_t* pid, int* fd, int* errFd) {
-  int fds[2], errs[2];
+// the screen, its errors too unless errFd asks for the reading end of a pipe of them
+// (non-blocking). Returns 0 or the error number of the failed start.
+int SpawnReader(const std::vector<std::string>& args, pid_t* pid, int* fd, int* errFd = nullptr) {
+  int fds[2], errs[2] = {-1, -1};
   if (pipe2(fds, O_CLOEXEC) != 0) return errno;
-  if (pipe2(errs, O_CLOEXEC) != 0) {
+  if (errFd && pipe2(errs, O_CLOEXEC) != 0) {
     const int err = errno;
     close(fds[0]);
     close(fds[1]);
@@ -259,7 +258,10 @@ int SpawnReader(const std::vector<std::string>& args, pid_t* pid, int* fd, int* 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, errs[1], 2);
+  if (errFd)
+    posix_spawn_file_actions_adddup2(&actions, errs[1], 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
   // The child starts with default signal handling and nothing blocked, whatever this
   // program ignores or blocks while it runs.
@@ -279,17 +281,20 @@ int SpawnReader(const std::vector<std::string>& args, pid_t* pid, int* fd, int* 
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[0]);
-  close(errs[1]);
+  if (errFd) close(errs[1]);
   if (rc != 0) {
     close(fds[1]);
-    close(errs[0]);
+    if (errFd) close(errs[0]);
     return rc;
   }
   // Only this program's ends wait for nothing: the command writes as it always does.
   fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
   fcntl(errs[0], F_SETFL, fcntl(errs[0], F_GETFL) | O_NONBLOCK);
   *fd = fds[1];
-  *errFd = errs[0];
+  if (errFd) {
+    fcntl(errs[0], F_SETFL, fcntl(errs[0], F_GETFL) | O_NONBLOCK);
+    *errFd = errs[0];
+  }
   return 0;
 }
 
@@ -476,37 +481,113 @@ class CommandDestination final : public PrintDestination {
   ErrorTail errors_;
 };
 
-// A PDF: the job's bytes are kept and drawn into the PDF when the job ends. PATH is a
-// folder (numbered files) or a file that each job replaces.
+}  // namespace
+
+// The renderer of "pdf:" jobs (karvpdf) by its absolute path, never looked for on PATH
+// or in the business folder: the build's own in the build tree, and the installed one
+// once installed, which the install writes over these bytes (a section of its own, so
+// that it can find them). Not const and not file-local, so that no read of it is folded
+// into the code.
+extern char kPdfRenderer[4096];
+[[gnu::used, gnu::section(".karv_pdf_renderer")]] char kPdfRenderer[4096] = KARV_PDF_RENDERER;
+
+namespace {
+
+// A PDF: each job goes to the renderer on its standard input, and the renderer writes
+// the PDF into PATH, a folder (numbered files) or a file that each job replaces. The
+// renderer's error line is the job's reason when it fails.
 class PdfDestination final : public PrintDestination {
  public:
   PdfDestination(const std::string& path, pdf::Paper paper)
       : path_(Absolute(path)), paper_(paper) {}
-  uint8_t IdleStatus() override { return pdf::CanWritePdf(path_) ? kReady : kBroken; }
-  bool Open(std::string&) override {
-    job_.clear();
-    return true;
+  ~PdfDestination() override {
+    // A job whose bytes are all sent is drawn to its end on its own.
+    CloseInput();
+    if (errFd_ >= 0) close(errFd_);
   }
-  long Take(std::string_view bytes, std::string&) override {
-    job_.append(bytes);
-    return static_cast<long>(bytes.size());
+  uint8_t IdleStatus() override {
+    return pdf::CanWritePdf(path_) && IsExecutableFile(kPdfRenderer) ? kReady : kBroken;
   }
+  bool Open(std::string& error) override {
+    Abandon();
+    errors_.clear();
+    const std::vector<std::string> argv = {kPdfRenderer, "--paper",
+                                           paper_ == pdf::Paper::A4 ? "a4" : "letter", "-", path_};
+    const int err = SpawnReader(argv, &pid_, &fd_, &errFd_);
+    if (err != 0) error = Reason("cannot start " + std::string(kPdfRenderer), err);
+    return err == 0;
+  }
+  long Take(std::string_view bytes, std::string& error) override {
+    SigpipeIgnored guard;
+    const long n = WriteSome(fd_, bytes);
+    if (n < 0) error = "cannot make the PDF: " + Renderer() + " stopped reading the job";
+    return n;
+  }
+  int WaitFd() const override { return fd_; }
   void CloseInput() override {
-    error_.clear();
-    if (!pdf::PrintJobToPdf(job_, path_, paper_, &error_) && error_.empty()) error_ = path_;
-    job_.clear();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
   }
   bool Finished(bool& ok, std::string& error) override {
-    ok = error_.empty();
-    if (!ok) error = "cannot make the PDF: " + error_;
+    ReadErrors();
+    if (pid_ <= 0) return ok = true;
+    int status = 0;
+    pid_t r;
+    do {
+      r = waitpid(pid_, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return false;
+    const int waitError = errno;
+    pid_ = -1;
+    ReadErrors();
+    if (errFd_ >= 0) close(errFd_);
+    errFd_ = -1;
+    ok = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ok)
+      error = "cannot make the PDF: " +
+              (r < 0 ? Reason("waiting for " + Renderer(), waitError) : Why(status));
     return true;
   }
-  void Abandon() override { job_.clear(); }
+  void Abandon() override {
+    CloseInput();
+    if (errFd_ >= 0) close(errFd_);
+    errFd_ = -1;
+    if (pid_ <= 0) return;
+    // On SIGTERM the renderer removes the temporary file it is writing; one that does
+    // not end within a second is killed.
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) poll(nullptr, 0, 10);
+    if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
 
  private:
+  static std::string Renderer() { return std::filesystem::path(kPdfRenderer).filename(); }
+  // The renderer's errors so far; only the first lines are kept.
+  void ReadErrors() {
+    char buffer[512];
+    ssize_t n;
+    while (errFd_ >= 0 && (n = read(errFd_, buffer, sizeof buffer)) != 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      if (errors_.size() < 4096) errors_.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  // Its first error line without the program's name ("karvpdf: "), or how it ended.
+  std::string Why(int status) const {
+    std::string line = errors_.substr(0, errors_.find('\n'));
+    const std::string name = Renderer() + ": ";
+    if (line.starts_with(name)) line.erase(0, name.size());
+    return line.empty() ? HowItEnded(Renderer(), status) : line;
+  }
   std::string path_;
   pdf::Paper paper_;
-  std::string job_, error_;
+  int fd_ = -1, errFd_ = -1;
+  pid_t pid_ = -1;
+  std::string errors_;
 };
 
 // The kinds of destination, by the prefix of their setting. A setting without a known

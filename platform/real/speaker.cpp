@@ -19,6 +19,7 @@
 
 #if KARV_HAVE_ALSA
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #endif
 
 namespace karv {
@@ -168,20 +169,61 @@ class WavSink {
 // ALSA prints its complaints to stderr, which would land on the full-screen display.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// The ALSA library, loaded when tones are first wanted rather than with the program:
+// loading it costs every start (and every hand-over) a fifth of the way to the first
+// frame, and a program whose sound is off or the bell never needs it. Null when it is
+// not installed: the bell stands in then, as for a machine without a sound device.
+struct AlsaLibrary {
+  decltype(&snd_lib_error_set_handler) set_error_handler;
+  decltype(&snd_pcm_open) open;
+  decltype(&snd_pcm_nonblock) nonblock;
+  decltype(&snd_pcm_set_params) set_params;
+  decltype(&snd_pcm_writei) writei;
+  decltype(&snd_pcm_recover) recover;
+  decltype(&snd_pcm_drain) drain;
+  decltype(&snd_pcm_prepare) prepare;
+  decltype(&snd_pcm_close) close;
+};
+
+template <typename F>
+bool Bind(void* library, const char* name, F* f) {
+  *f = reinterpret_cast<F>(dlsym(library, name));
+  return *f != nullptr;
+}
+
+const AlsaLibrary* Alsa() {
+  static const AlsaLibrary* const alsa = []() -> const AlsaLibrary* {
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static AlsaLibrary a{};
+    if (Bind(library, "snd_lib_error_set_handler", &a.set_error_handler) &&
+        Bind(library, "snd_pcm_open", &a.open) && Bind(library, "snd_pcm_nonblock", &a.nonblock) &&
+        Bind(library, "snd_pcm_set_params", &a.set_params) &&
+        Bind(library, "snd_pcm_writei", &a.writei) &&
+        Bind(library, "snd_pcm_recover", &a.recover) && Bind(library, "snd_pcm_drain", &a.drain) &&
+        Bind(library, "snd_pcm_prepare", &a.prepare) && Bind(library, "snd_pcm_close", &a.close))
+      return &a;
+    dlclose(library);
+    return nullptr;
+  }();
+  return alsa;
+}
+
 // One playback stream, opened once and kept for the life of the program.
 class AlsaOutput {
  public:
-  AlsaOutput() {
-    snd_lib_error_set_handler(QuietAlsa);
+  AlsaOutput() : alsa_(Alsa()) {
+    if (!alsa_) return;
+    alsa_->set_error_handler(QuietAlsa);
     // Opened without blocking, so that a device another program holds cannot stall
     // start-up; played with blocking writes.
-    if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    if (alsa_->open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
       pcm_ = nullptr;
       return;
     }
-    if (snd_pcm_nonblock(pcm_, 0) < 0 ||
-        snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
-                           1, 50000) < 0) {
+    if (alsa_->nonblock(pcm_, 0) < 0 ||
+        alsa_->set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
+                          1, 50000) < 0) {
       Close();
     }
   }
@@ -197,8 +239,8 @@ class AlsaOutput {
     if (!pcm_) return false;
     size_t done = 0;
     while (done < samples.size()) {
-      snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples.data() + done, samples.size() - done);
-      if (n < 0) n = snd_pcm_recover(pcm_, static_cast<int>(n), 1);
+      snd_pcm_sframes_t n = alsa_->writei(pcm_, samples.data() + done, samples.size() - done);
+      if (n < 0) n = alsa_->recover(pcm_, static_cast<int>(n), 1);
       if (n < 0) {
         Close();
         return false;
@@ -206,7 +248,7 @@ class AlsaOutput {
       done += static_cast<size_t>(n);
     }
     // Drain waits until the last sample has played; prepare readies the next tone.
-    if (snd_pcm_drain(pcm_) < 0 || snd_pcm_prepare(pcm_) < 0) {
+    if (alsa_->drain(pcm_) < 0 || alsa_->prepare(pcm_) < 0) {
       Close();
       return false;
     }
@@ -215,9 +257,10 @@ class AlsaOutput {
 
  private:
   void Close() {
-    if (pcm_) snd_pcm_close(pcm_);
+    if (pcm_) alsa_->close(pcm_);
     pcm_ = nullptr;
   }
+  const AlsaLibrary* alsa_;
   snd_pcm_t* pcm_ = nullptr;
 };
 #endif

@@ -161,6 +161,7 @@ bool TerminalConsole::TakeHandedOver() {
 
 std::string TerminalConsole::HandOver() {
   if (!taken_) return "";
+  AwaitCursorStyle();  // the note holds it, and no answer reaches the next program
   Present();
   TerminalNote note;
   struct stat st {};
@@ -174,16 +175,22 @@ std::string TerminalConsole::HandOver() {
   return WriteNote(note);
 }
 
+// The question goes out with the taking of the terminal; its answer is awaited only
+// before the first key is read, or the terminal given back or handed over, so that the
+// first frame is drawn while the terminal answers.
 void TerminalConsole::AskCursorStyle() {
   if (!AsksCursorStyle(kind_) || config_.replyWaitMs <= 0 || askedStyle_) return;
   WriteAll(config_.outFd, kCursorStyleQuery);
   askedStyle_ = awaitingStyle_ = true;
-  // Keys typed meanwhile are kept; only the answers are taken out.
-  const auto deadline =
+  styleDeadline_ =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.replyWaitMs);
-  while (awaitingStyle_) {
+}
+
+void TerminalConsole::AwaitCursorStyle() {
+  // Keys typed meanwhile are kept; only the answers are taken out.
+  while (awaitingStyle_ && taken_) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+        styleDeadline_ - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !ReadInput(static_cast<int>(left.count()))) break;
     DecodeReady(false);
   }
@@ -222,6 +229,7 @@ bool TerminalConsole::Arm(std::string& error, bool sendTake) {
 
 void TerminalConsole::Release() {
   if (!taken_) return;
+  AwaitCursorStyle();  // an answer must not reach the shell as typed
   GiveBackAndDisarm();
   taken_ = false;
   ready_.clear();
@@ -330,6 +338,7 @@ void TerminalConsole::DecodeReady(bool expired) {
 }
 
 KeyInput TerminalConsole::NextInput() {
+  AwaitCursorStyle();
   for (;;) {
     if (ready_.empty()) DecodeReady(false);
     DropIfHidden();
@@ -346,6 +355,7 @@ KeyInput TerminalConsole::NextInput() {
 bool TerminalConsole::InputWaiting() {
   // A program that asks is busy or polling: what it drew should be seen meanwhile.
   Present();
+  AwaitCursorStyle();
   DropIfHidden();
   if (!ready_.empty()) return true;
   ReadInput(0);
@@ -381,7 +391,8 @@ Mods TerminalConsole::KeyboardMods() const {
 }
 
 void TerminalConsole::HangUp() {
-  // The terminal is gone: nothing can be shown or typed any more.
+  // The terminal is gone: nothing can be shown or typed any more, nor answered.
+  awaitingStyle_ = false;
   Release();
   signal(SIGHUP, SIG_DFL);
   raise(SIGHUP);

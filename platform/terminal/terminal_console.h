@@ -96,6 +96,7 @@ class TerminalConsole final : public Console {
   bool Arm(std::string& error, bool sendTake);
   bool TakeHandedOver();
   void AskCursorStyle();
+  void AwaitCursorStyle();  // until the answer has come or the wait is over
   void Accept(Decoded& d);
   void OnReply(std::string_view reply);
   // Takes the terminal's size and forgets what it shows; draw: send the whole screen.
@@ -121,7 +122,8 @@ class TerminalConsole final : public Console {
   std::string enter_, leave_;
   int cursorStyle_ = kUnknownCursorStyle;
   bool askedStyle_ = false;     // the question went out: a late answer still counts
-  bool awaitingStyle_ = false;  // the start waits for the answer
+  bool awaitingStyle_ = false;  // the first key waits for the answer
+  std::chrono::steady_clock::time_point styleDeadline_{};
   std::chrono::steady_clock::time_point lastInput_{};
   bool taken_ = false;
 };

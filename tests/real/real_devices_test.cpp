@@ -166,6 +166,22 @@ TEST(RealPrinters, PdfPortsDrawEachJobIntoAFolderOrOverAFile) {
                              ": No such file or directory");
 }
 
+// A job abandoned while the renderer has it leaves nothing in the folder, and the next
+// job is drawn as if it had never been.
+TEST(RealPrinters, AnAbandonedPdfJobLeavesNothingBehind) {
+  TempDir dir;
+  fs::create_directory("jobs");
+  ScopedEnv env({{"KARV_LPT1", "pdf:jobs"}});
+  auto printers = MakePrinters();
+  EXPECT_TRUE(printers->Write(1, std::string(200000, 'X') + "\r\n"));
+  printers->AbandonJob(1);
+  EXPECT_TRUE(fs::is_empty("jobs")) << "the abandoned job left a file";
+  EXPECT_TRUE(printers->Write(1, "NEXT\r\n"));
+  EXPECT_TRUE(Ended(*printers, 1));
+  EXPECT_EQ(PdfText("jobs/print-0001.pdf"), "NEXT");
+  EXPECT_EQ(std::distance(fs::directory_iterator("jobs"), fs::directory_iterator()), 1);
+}
+
 TEST(RealPrinters, FifoWithoutReaderFailsInsteadOfWaiting) {
   TempDir dir;
   ASSERT_EQ(mkfifo("fifo", 0600), 0);

@@ -724,6 +724,31 @@ TEST(TerminalStart, CursorStyleAnswerIsPutBackAndNeverTyped) {
   }
 }
 
+// The first frame goes out while the terminal has yet to answer; a key typed before the
+// answer is kept and acted on only once the answer has come.
+TEST(TerminalStart, FirstFrameIsShownBeforeTheAnswerAndTheFirstKeyWaitsForIt) {
+  PtyProgram p([] {
+    bool typed = false, answered = false;
+    {
+      TerminalConsole console(PtyConfig(600000));  // far past the test's own limit
+      TakeShowingReady(console);
+      console.Present();
+      typed = console.ReadKey() == CharKey('g');
+      answered = console.CursorStyle() == 2;  // when the key came back
+    }                                         // given back here
+    _exit(!typed ? 1 : !answered ? 2 : 0);
+  });
+  ASSERT_TRUE(p.WaitFor("READY")) << "the frame waited for the answer";
+  p.Type("g");
+  usleep(300 * 1000);
+  p.Type("\x1bP1$r2 q\x1b\\\x1b[?62;22c");
+  int status = p.End();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_NE(WEXITSTATUS(status), 2) << "the key was acted on before the answer";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectGivenBack(p, GiveBackBytes(TermKind{}, 2));
+}
+
 TEST(TerminalStart, TerminalWithoutTheQuestionAnswersAttributesOnlyAndIsNotWaitedFor) {
   PtyProgram p([] {
     TerminalConsole console(PtyConfig(600000));  // far past the test's own limit

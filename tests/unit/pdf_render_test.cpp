@@ -163,6 +163,31 @@ TEST(PdfRender, NothingPrintedIsOneBlankPage) {
   EXPECT_TRUE(PdfTextPages(pdf).empty());
 }
 
+// Both pitches, boxes and the pound on many pages draw from one font, embedded once as
+// a subset, with the Unicode text beside it; a page adds no font of its own.
+TEST(PdfRender, OneFontIsEmbeddedOnceForEveryPageAndPitch) {
+  test::TempDir dir;
+  std::string stream;
+  for (int page = 0; page < 30; ++page)
+    stream +=
+        "\x12\xc9\xcd\xbb PAGE " + std::to_string(page) + " \x9c\r\n\x0f" + "CONDENSED (\\)\r\n\f";
+  const fs::path pdf = Render(stream, Paper::Letter, dir.path() / "many.pdf");
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "30");
+  // pdffonts: a heading of two lines, then one line a font.
+  const std::string fonts = CommandOutput("pdffonts '" + pdf.string() + "'");
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = fonts.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(fonts.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 3u) << fonts;
+  EXPECT_EQ(Squeezed(lines[2]).substr(0, 55),
+            "KARVPD+DejaVuSansMono CID TrueType Custom yes yes yes 3")
+      << "embedded, a subset, with its Unicode text";
+  const auto pages = PdfTextPages(pdf);
+  ASSERT_EQ(pages.size(), 30u);
+  EXPECT_EQ(pages[29], (std::vector<std::string>{"╔═╗ PAGE 29 £", "CONDENSED (\\)"}));
+  EXPECT_LT(fs::file_size(pdf), 30u * 1024) << "the font is not repeated for each page";
+}
+
 // Box characters that must join, the pound and yen, and the two pitches over the whole
 // print line: 80 normal characters and 132 condensed ones (7.7 inches) each end in "|".
 TEST(PdfRender, PageToLookAt) {
