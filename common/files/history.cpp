@@ -207,7 +207,8 @@ void SortVersions(std::vector<Version>& versions) {
 
 }  // namespace
 
-std::vector<Version> ListVersions(const fs::path& business) {
+std::vector<Version> ListVersions(const fs::path& business,
+                                  std::map<std::string, uint64_t>* sizes) {
   std::vector<Version> versions;
   const fs::path folder = business / kHistoryFolder;
   // One descriptor for the folder: each size is read beside it, not by a path again.
@@ -225,9 +226,15 @@ std::vector<Version> ListVersions(const fs::path& business) {
     if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
     std::optional<Version> v = ParseVersionName(name);
     if (!v) continue;
-    struct stat st {};
-    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    v->size = static_cast<uint64_t>(st.st_size);
+    const bool seen = sizes && e->d_type == DT_REG && sizes->count(name) != 0;
+    if (seen) {
+      v->size = sizes->at(name);
+    } else {
+      struct stat st {};
+      if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+      v->size = static_cast<uint64_t>(st.st_size);
+      if (sizes) (*sizes)[name] = v->size;
+    }
     v->path = folder / name;
     versions.push_back(std::move(*v));
   }
@@ -313,7 +320,7 @@ void VersionHistory::Keep(const fs::path& file, const fs::path& replacement,
   const std::string dos =
       dosName.empty() ? file.filename().string() : fs::path(dosName).filename().string();
   if (!replacement.empty() && SameBytes(file, replacement)) return;
-  std::vector<Version> all = ListVersions(folder_);
+  std::vector<Version> all = ListVersions(folder_, &sizes_);
   const auto newest =
       std::find_if(all.begin(), all.end(), [&](const Version& v) { return v.file == dos; });
   if (newest != all.end() && SameBytes(file, newest->path)) return;

@@ -18,6 +18,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +57,10 @@ std::string VersionStamp(const DateTime& time, int n);
 
 // The versions kept in the business folder, newest first within each file, files in
 // name order. Empty when there is no history folder.
-std::vector<Version> ListVersions(const std::filesystem::path& businessFolder);
+// sizes, when given, holds the sizes of versions already seen (a version never changes
+// once kept): those are not asked of the disk again.
+std::vector<Version> ListVersions(const std::filesystem::path& businessFolder,
+                                  std::map<std::string, uint64_t>* sizes = nullptr);
 // Of one file, newest first: those kept under exactly that name, else those under the
 // same name in any case.
 std::vector<Version> VersionsOf(const std::filesystem::path& businessFolder,
@@ -95,6 +99,7 @@ class VersionHistory {
   std::optional<HistoryLimits> limits_;
   std::filesystem::path folder_;
   std::string problem_, lastKept_;
+  std::map<std::string, uint64_t> sizes_;  // of the versions this history has seen
   bool told_ = false;
 };
 
