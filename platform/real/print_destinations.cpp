@@ -352,6 +352,17 @@ bool ReaderGone(int fd) {
   return poll(&p, 1, 0) == 1 && (p.revents & POLLERR);
 }
 
+// A job's program given up: SIGTERM, and SIGKILL for one that has not ended within a
+// second; reaped either way.
+void EndChild(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) poll(nullptr, 0, 10);
+  if (waitpid(pid, nullptr, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
 std::string HowItEnded(const std::string& program, int status) {
   if (WIFEXITED(status))
     return program + " exited with status " + std::to_string(WEXITSTATUS(status));
@@ -441,13 +452,7 @@ class CommandDestination final : public PrintDestination {
     CloseErrors();
     reaped_ = false;
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    // A program that does not end on SIGTERM within a second is killed.
-    for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) poll(nullptr, 0, 10);
-    if (waitpid(pid_, nullptr, WNOHANG) == 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    EndChild(pid_);
     pid_ = -1;
   }
 
@@ -553,14 +558,7 @@ class PdfDestination final : public PrintDestination {
     if (errFd_ >= 0) close(errFd_);
     errFd_ = -1;
     if (pid_ <= 0) return;
-    // On SIGTERM the renderer removes the temporary file it is writing; one that does
-    // not end within a second is killed.
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) poll(nullptr, 0, 10);
-    if (waitpid(pid_, nullptr, WNOHANG) == 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    EndChild(pid_);  // on SIGTERM the renderer removes the temporary file it is writing
     pid_ = -1;
   }
 
