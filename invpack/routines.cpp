@@ -315,7 +315,7 @@ void WaitPrinterReady(Zmr2& z) {
 // The laser initialisation waits for the next printout, so that a start-up that prints
 // nothing makes no print job.
 void SetupPrinter(Zmr2& z) {
-  if (z.Settings[86] != "LPT1: = LASER") {
+  if (z.Settings[kFirstPrinterEntry] != PrinterKindText(kFirstPrinterEntry, PrinterKind::Laser)) {
     z.Codes = kDotMatrixCodes;
     HoldForNextJob(z.Printer, "");
     return;

@@ -48,14 +48,15 @@ struct Shown {
 
 std::vector<Shown> WhatWasRead(const SuiteSettings& s, bool taxFound, int inUse) {
   const auto pending = [](bool p) { return std::string(p ? "PENDING" : "NONE"); };
-  const std::string currency = s[64] == "?" ? "? (NONE)" : s[64];
+  const std::string currency =
+      s[kCurrencySymbolEntry] == "?" ? "? (NONE)" : s[kCurrencySymbolEntry];
   return {
       {"ZMR.CNF............", s.found ? "READ" : "NOT FOUND (DEFAULTS)"},
-      {"Sales Taxes........", s[44]},
-      {"Date Format........", s[62]},
-      {"Clock Format.......", s[63]},
+      {"Sales Taxes........", s[kTaxCountEntry]},
+      {"Date Format........", s[kDateFormatEntry]},
+      {"Clock Format.......", s[kClockFormatEntry]},
       {"Currency Symbol....", currency},
-      {"Fraction Symbol....", s[65]},
+      {"Fraction Symbol....", s[kFractionSymbolEntry]},
       {"Erase Customers....", pending(CustomerErasePending(s))},
       {"Erase Invoices.....", pending(InvoiceErasePending(s))},
       {"Tax Codes In Use...",

@@ -10,7 +10,6 @@ namespace karv {
 
 namespace {
 
-constexpr int kSecondaryName = 60;
 constexpr uint8_t kTitleFill = 121;  // light blue on grey
 
 void ShowExplanation(Reconfig& rc) {
@@ -67,11 +66,11 @@ void DrawMenu(Reconfig& rc) {
 }  // namespace
 
 std::string QuotedSecondaryTaxName(const SettingsTable& settings) {
-  return "\"" + TrimRight(settings[kSecondaryName]).substr(0, 11) + "\"";
+  return "\"" + TrimRight(settings[kSecondaryTaxNameEntry]).substr(0, 11) + "\"";
 }
 
 void SecondaryTaxRoutine(Reconfig& rc) {
-  std::string& name = rc.Settings[kSecondaryName];
+  std::string& name = rc.Settings[kSecondaryTaxNameEntry];
   if (TrimRight(name).empty()) name = "OTHER TAX";
   if (rc.LastKey != lastkey::F5) ShowExplanation(rc);
   for (;;) {

@@ -27,9 +27,11 @@ std::string NormalisedTime(const std::string& typed, Clock& clock) {
   return typed;
 }
 
-std::optional<int> TwoDigitNumber(std::string_view s) {
-  if (s.size() != 2 || s[0] < '0' || s[0] > '9' || s[1] < '0' || s[1] > '9') return {};
-  return (s[0] - '0') * 10 + (s[1] - '0');
+std::optional<int> TwoDigitNumber(std::string_view digits) {
+  if (digits.size() != 2 || digits[0] < '0' || digits[0] > '9' || digits[1] < '0' ||
+      digits[1] > '9')
+    return {};
+  return (digits[0] - '0') * 10 + (digits[1] - '0');
 }
 
 struct Hms {

@@ -8,8 +8,6 @@
 namespace karv {
 
 namespace {
-constexpr int kFirstSettingEntry = 62;  // lines 2 to 5 hold entries 62 to 65
-
 template <typename Note>
 auto SettingLines(Note& note) {
   return std::array{&note.DateFormat, &note.ClockFormat, &note.CurrencySymbol,
@@ -29,8 +27,10 @@ HandOverNote HandOverFor(std::string_view module) {
 
 HandOverNote HandOverFor(std::string_view module, const SettingsTable& settings) {
   HandOverNote note = HandOverFor(module);
-  int entry = kFirstSettingEntry;
-  for (auto* line : SettingLines(note)) *line = settings[entry++];
+  note.DateFormat = settings[kDateFormatEntry];
+  note.ClockFormat = settings[kClockFormatEntry];
+  note.CurrencySymbol = settings[kCurrencySymbolEntry];
+  note.FractionSymbol = settings[kFractionSymbolEntry];
   return note;
 }
 
