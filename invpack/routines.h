@@ -31,7 +31,7 @@ constexpr int Numbers = Digits | Punctuation;
 // The exit codes EditField leaves in LastKey for the keys that are not extended: the
 // character codes themselves, so Esc is 27 here and -27 (lastkey::Esc) after WaitForKey.
 namespace fieldexit {
-constexpr int Tab = 9, Enter = 13, Esc = 27;
+constexpr int Tab = 9, Enter = 13, Esc = lastkey::EditorEsc;
 }
 
 // Edits text (at most length characters) at (row, col) in attr, the free rest of the

@@ -193,7 +193,7 @@ int RunStandIn(Machine& machine) {
       ShowPrompt(ui);
       GetChoice(ui, allowed);
       if (ui.LastKey == lastkey::Esc || ui.LastKey == lastkey::F10) return 0;
-      if (ui.LastKey != 0) {  // F1 and the cursor keys lead nowhere here
+      if (ui.LastKey != lastkey::Accepted) {  // F1 and the cursor keys lead nowhere here
         BeepShort(ui);
         continue;
       }

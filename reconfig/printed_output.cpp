@@ -180,7 +180,7 @@ void EnvelopeScreen(Reconfig& rc) {
       17, attr::White);
   ShowText(rc, "MAKE YOUR SELECTION - (A/B): ", 20, 0, attr::White, 1);
   GetChoice(rc, "AB");
-  if (rc.LastKey != 0) return;
+  if (rc.LastKey != lastkey::Accepted) return;
   if (rc.Answer == "B") {
     rc.Settings[kAddressTabEntry] = "1";
     return;
@@ -233,7 +233,7 @@ void CharsetSelection(Reconfig& rc) {
   sample(21, "C - " + std::string(28, char(240)), "F - " + std::string(28, '|'));
   ShowText(rc, "MAKE YOUR SELECTION (A/B/C/D/E/F/X): ", 6, 0, attr::White, 1);
   GetChoice(rc, "ABCDEFX");
-  if (rc.LastKey != 0) return;
+  if (rc.LastKey != lastkey::Accepted) return;
   for (const Charset& c : kCharsets) {
     if (rc.Answer[0] != c.letter) continue;
     rc.Settings[kHeadingLineCharEntry] = std::string(1, c.line);
@@ -263,7 +263,7 @@ void GraphicsScreens(Reconfig& rc) {
   for (const auto& l : lines) ShowText(rc, l.text, l.row, 9, attr::Yellow);
   MessageBar(rc, " CONTINUE OR QUIT (C/Q): ");
   GetChoice(rc, "CQ");
-  if (rc.LastKey == 0 && rc.Answer == "C") CharsetSelection(rc);
+  if (rc.LastKey == lastkey::Accepted && rc.Answer == "C") CharsetSelection(rc);
 }
 
 void LetterheadScreen(Reconfig& rc) {
@@ -287,7 +287,7 @@ void LetterheadScreen(Reconfig& rc) {
                    15, attr::White);
   ShowText(rc, "MAKE YOUR SELECTION - (A/B): ", 18, 0, attr::Yellow, 1);
   GetChoice(rc, "AB");
-  if (rc.LastKey != 0) return;
+  if (rc.LastKey != lastkey::Accepted) return;
   if (rc.Answer == "A") {
     rc.Settings[kLetterheadEntry] = "YES";
     rc.Settings[kStartingLineEntry] = "0";
@@ -339,7 +339,7 @@ void PrintedOutputMenu(Reconfig& rc) {
     ShowText(rc, "Enter The 1st 'LETTER' Of Your Selection: ", kPromptRow, 0, attr::White, 1);
     GetChoice(rc, "BCDEFGLPMT");
     if (rc.LastKey == lastkey::F1 || rc.LastKey == lastkey::F10) return;
-    if (rc.LastKey != 0) continue;
+    if (rc.LastKey != lastkey::Accepted) continue;
     switch (rc.Answer[0]) {
       case 'C': redraw = !Toggle(rc, kCenterCommentsEntry, 6, "NO"); break;
       case 'D': redraw = !Toggle(rc, kDoubleWideEntry, 7, "NO"); break;

@@ -49,7 +49,7 @@ bool AskKind(Reconfig& rc, const PortBlock& b) {
   if (b.entry == kFirstPrinterEntry)
     ShowText(rc, std::string(71, char(205)), 12, 0, attr::CyanFrame);
   if (LeavesSetup(rc.LastKey)) return false;
-  if (rc.LastKey == 0) {
+  if (rc.LastKey == lastkey::Accepted) {
     if (rc.Answer == "L") rc.Settings[b.entry] = PrinterKindText(b.entry, PrinterKind::Laser);
     if (rc.Answer == "D") rc.Settings[b.entry] = PrinterKindText(b.entry, PrinterKind::DotMatrix);
     if (rc.Answer == "N") rc.Settings[b.entry] = PrinterKindText(b.entry, PrinterKind::None);
@@ -89,14 +89,14 @@ void PrinterSetup(Reconfig& rc) {
     }
     GetChoice(rc, kYesNoEnter);
     // N starts over with the entries as they now stand; anything else, Esc too, goes on.
-    if (rc.LastKey == 0 && rc.Answer == "N") continue;
+    if (rc.LastKey == lastkey::Accepted && rc.Answer == "N") continue;
     PrintedOutputMenu(rc);
     return;
   }
 }
 
 bool WaitPrinterReady(Reconfig& rc) {
-  rc.LastKey = 0;
+  rc.LastKey = lastkey::Accepted;
   while (rc.PrinterNumber != 0) {
     if (PrinterReady(rc, rc.PrinterNumber)) return true;
     BeepError(rc);

@@ -89,7 +89,7 @@ void SecondaryTaxRoutine(Reconfig& rc) {
     }
     if (rc.Answer == "P") {
       PrintTaxTable(rc);
-      rc.LastKey = 0;  // F1 or F10 at the printer prompt only come back here
+      rc.LastKey = lastkey::Accepted;  // F1 or F10 at the printer prompt only come back here
       continue;
     }
     if (TaxGrid(rc) == GridEnd::LeaveRoutine) return;

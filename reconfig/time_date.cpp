@@ -90,7 +90,7 @@ char AskFormat(Reconfig& rc, int row, const char* prompt, const char* allowed, c
     ShowText(rc, prompt, row, 0, attr::White, 1);
     const CursorState at = rc.console().Cursor();
     GetChoice(rc, allowed);
-    if (rc.LastKey == 0) {
+    if (rc.LastKey == lastkey::Accepted) {
       const char digit = rc.Answer[0] == '\r' ? enterMeans : rc.Answer[0];
       FastPrint(rc, std::string(1, digit), at.row, at.col, attr::Yellow);
       return digit;
@@ -139,13 +139,13 @@ void TimeDateFormats(Reconfig& rc) {
         break;
       case Step::EditDate:
         InputDate(rc, date, 13, 46, attr::Yellow, rc.Settings[kDateFormatEntry]);
-        if (rc.LastKey == 1) {
+        if (rc.LastKey == lastkey::DateInvalid) {
           step = Step::Date;
         } else if (rc.LastKey == lastkey::Esc) {
           return;
         } else if (rc.LastKey == lastkey::Up) {
           step = Step::ClockFormat;
-        } else if (rc.LastKey == 0) {
+        } else if (rc.LastKey == lastkey::DateValid) {
           ShowText(rc, "Enter Current Time: HH:MM:SS", 14, 0, attr::White);
           step = Step::Time;
         } else {
@@ -154,7 +154,8 @@ void TimeDateFormats(Reconfig& rc) {
         break;
       case Step::Time: {
         time = TimeText(clock.Now());
-        InputField(rc, time, 8, 14, 46, 6, false, attr::Yellow);
+        InputField(rc, time, 8, 14, 46, charclass::Digits | charclass::Punctuation, false,
+                   attr::Yellow);
         if (LeavesScreen(rc.LastKey)) return;
         if (rc.LastKey == lastkey::Up) {
           date = defaultDate;

@@ -24,7 +24,7 @@ constexpr uint8_t Grey = 7, Yellow = 14, White = 15, GreyOnBlue = 23, WhiteOnBlu
                   BlinkingOnRed = 207;
 }
 
-// Character classes that a field accepts (CharClassMask bits).
+// Character classes that a field accepts: the bits of a field's mask.
 namespace charclass {
 constexpr int Letters = 1, Digits = 2, Punctuation = 4, Control = 8, High = 16, Space = 32,
               All = -1;
