@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "common/records/inventory_rules.h"
+#include "common/records/numbers.h"
 #include "common/text/failure_reason.h"
 #include "common/text/text.h"
-#include "common/ui/history_notice.h"
 #include "common/ui/held_files.h"
-#include "invpack/inventory_rules.h"
-#include "invpack/numbers.h"
+#include "common/ui/history_notice.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
 

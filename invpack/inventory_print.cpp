@@ -1,8 +1,8 @@
 // The inventory printout and the sort by description.
 #include <string>
 
+#include "common/records/numbers.h"
 #include "common/text/text.h"
-#include "invpack/numbers.h"
 #include "invpack/print_lines.h"
 #include "invpack/routines.h"
 #include "invpack/sort_records.h"

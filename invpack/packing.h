@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "invpack/packing_file.h"
+#include "common/records/packing_file.h"
 #include "invpack/zmr2.h"
 
 namespace karv {
@@ -58,11 +58,5 @@ void ShowInventoryPopup(Zmr2& z, PackingList& list, int line, int row);
 
 // Menu key S: the caution, then the sort by description with empty lines last.
 void SortPackingList(Zmr2& z, PackingModule& m);
-
-// The quantity as the editor and the printout show it: written without blanks, cut
-// after its first decimal digit; empty for 0.
-std::string QuantityText(float quantity);
-// A typed quantity cut after its first decimal digit ("2.75" is "2.7").
-std::string CutAfterFirstDecimal(std::string_view text);
 
 }  // namespace karv

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "common/records/money.h"
+#include "common/records/numbers.h"
+#include "common/records/packing_rules.h"
 #include "common/text/text.h"
-#include "invpack/money.h"
-#include "invpack/numbers.h"
 #include "invpack/packing.h"
-#include "invpack/packing_rules.h"
 #include "invpack/routines.h"
 
 namespace karv {
@@ -401,16 +401,6 @@ class InventoryPopup {
 };
 
 }  // namespace
-
-std::string CutAfterFirstDecimal(std::string_view text) {
-  const size_t dot = text.find('.');
-  if (dot == std::string_view::npos || dot + 2 >= text.size()) return std::string(text);
-  return std::string(text.substr(0, dot + 2));
-}
-
-std::string QuantityText(float quantity) {
-  return quantity == 0 ? "" : CutAfterFirstDecimal(NumberText(quantity));
-}
 
 void PackingEditor(Zmr2& z, PackingModule& m) {
   Editor(z, m).Run();

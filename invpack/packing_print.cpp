@@ -2,9 +2,10 @@
 #include <algorithm>
 #include <string>
 
+#include "common/records/money.h"
+#include "common/records/numbers.h"
+#include "common/records/packing_rules.h"
 #include "common/text/text.h"
-#include "invpack/money.h"
-#include "invpack/numbers.h"
 #include "invpack/packing.h"
 #include "invpack/print_lines.h"
 #include "invpack/routines.h"

@@ -20,7 +20,7 @@
 #include "common/files/backup_files.h"
 #include "common/files/lzw.h"
 #include "common/files/replacing_file.h"
-#include "invpack/inventory_file.h"
+#include "common/records/inventory_file.h"
 #include "platform/fake/fake_machine.h"
 #include "platform/terminal/restore.h"
 #include "reconfig/backup.h"

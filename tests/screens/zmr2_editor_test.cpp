@@ -7,8 +7,8 @@
 #include <limits>
 #include <optional>
 
+#include "common/records/numbers.h"
 #include "common/text/text.h"
-#include "invpack/numbers.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
 #include "tests/support/faults.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/records/numbers.h"
 #include "common/text/text.h"
-#include "invpack/numbers.h"
 #include "invpack/packing.h"
 #include "platform/fake/fake_machine.h"
 #include "tests/support/packing_line.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/records/numbers.h"
 #include "common/text/text.h"
-#include "invpack/numbers.h"
 #include "invpack/packing.h"
 #include "platform/fake/fake_machine.h"
 #include "tests/support/key_scripts.h"

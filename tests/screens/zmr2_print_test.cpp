@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/records/numbers.h"
 #include "common/text/text.h"
-#include "invpack/numbers.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"

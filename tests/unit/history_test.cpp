@@ -15,8 +15,8 @@
 
 #include "common/files/file_lock.h"
 #include "common/files/replacing_file.h"
-#include "invpack/inventory_file.h"
-#include "invpack/packing_file.h"
+#include "common/records/inventory_file.h"
+#include "common/records/packing_file.h"
 #include "platform/fake/fake_machine.h"
 #include "reconfig/reset_defaults.h"
 #include "reconfig/store.h"

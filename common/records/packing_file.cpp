@@ -1,4 +1,4 @@
-#include "invpack/packing_file.h"
+#include "common/records/packing_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
 
 namespace karv {
 

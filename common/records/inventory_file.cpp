@@ -1,4 +1,4 @@
-#include "invpack/inventory_file.h"
+#include "common/records/inventory_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
+#include "common/records/numbers.h"
 #include "common/text/text.h"
-#include "invpack/numbers.h"
 
 namespace karv {
 
