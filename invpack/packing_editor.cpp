@@ -28,10 +28,6 @@ std::string Amount(Zmr2& z, int64_t cents, std::string_view picture) {
   return Cut(FormatAmount(CentsText(cents), picture, z.FractionSymbol), picture.size());
 }
 
-std::string WithoutLeadingBlanks(const std::string& s) {
-  return s.substr(std::min(s.find_first_not_of(' '), s.size()));
-}
-
 class Editor {
  public:
   Editor(Zmr2& z, PackingModule& m) : z_(z), m_(m), list_(m.List), con_(z.console()) {}
@@ -80,8 +76,8 @@ class Editor {
   void ShowListTotal() {
     con_.Write(6, 5, std::string(73, ' '), attr::BlackOnGrey);
     const std::string sum = FormatUsing("##,###,###.##", list_.TotalSum() / 100.0);
-    ShowText(z_, "PACKING LIST TOTAL = " + z_.CurrencySymbol + " " + WithoutLeadingBlanks(sum), 6,
-             0, attr::BlackOnGrey);
+    ShowText(z_, "PACKING LIST TOTAL = " + z_.CurrencySymbol + " " + TrimLeft(sum), 6, 0,
+             attr::BlackOnGrey);
   }
 
   void DrawLine(int n, int row) {
@@ -244,8 +240,7 @@ class Editor {
     double value = 0;
     for (;;) {
       value = ValueOf(text);
-      text = value == 0 ? ""
-                        : WithoutLeadingBlanks(FormatAmount(text, "######.##", z_.FractionSymbol));
+      text = value == 0 ? "" : TrimLeft(FormatAmount(text, "######.##", z_.FractionSymbol));
       con_.Write(row, 55, "----------", attr::Yellow);
       EditField(z_, text, 9, row, 55, fieldclass::Numbers, attr::Yellow);
       std::replace(text.begin(), text.end(), ',', '.');

@@ -23,10 +23,6 @@ int CentredPosition(std::string_view text) {
   return CentreColumn(static_cast<int>(text.size()));
 }
 
-std::string WithoutLeadingBlanks(const std::string& s) {
-  return s.substr(std::min(s.find_first_not_of(' '), s.size()));
-}
-
 // Right-aligned in width characters; a longer text is cut to the width.
 std::string RightAligned(std::string s, size_t width) {
   if (s.size() >= width) return s.substr(0, width);
@@ -65,10 +61,9 @@ class Printout {
   void Centred(LinePrinter& p, const std::string& text) { p.At(CentredPosition(text)).Text(text); }
 
   std::string TitleLine() {
-    std::string title = "PACKING LIST #" + RemoveChars(titleId_, " ") +
-                        "  TOTAL = " + z_.CurrencySymbol + " " +
-                        WithoutLeadingBlanks(FormatAmount(CentsText(m_.List.TotalSum()),
-                                                          "##,###,###.##", z_.FractionSymbol));
+    std::string title =
+        "PACKING LIST #" + RemoveChars(titleId_, " ") + "  TOTAL = " + z_.CurrencySymbol + " " +
+        TrimLeft(FormatAmount(CentsText(m_.List.TotalSum()), "##,###,###.##", z_.FractionSymbol));
     const std::string customer = TrimRight(m_.CustomerName);
     if (!customer.empty()) title = "Customer: " + customer + " - " + title;
     return title;

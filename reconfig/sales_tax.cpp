@@ -23,11 +23,6 @@ constexpr const char* kMustBeNamed = "The Sales Tax Fields MUST Be Given A Name 
 constexpr const char* kMustBeUnique = "Each Of The Two Tax Fields MUST Have A Unique Name:";
 constexpr const char* kSecondaryHint = "F5 = Secondary Tax Screen";
 
-// Letters a-z only; the names are compared and printed byte for byte.
-std::string UpperTrimmed(std::string_view s) {
-  return UpperAscii(TrimRight(s));
-}
-
 // Whether the number a rate text starts with is zero: blanks are skipped, then a sign,
 // digits and one decimal point; anything else ends the number. Any non-zero digit
 // counts, however small, so ".00001" is kept as typed.
@@ -158,8 +153,8 @@ class SalesTaxScreen {
              attr::White);
     ShowText(rc_, "(Examples: SalesTax II, County Tax, City Tax, Local Tax, Etc.)", 18, 0,
              attr::Grey);
-    Entry(kSecondaryTaxNameEntry) = UpperTrimmed(Entry(kSecondaryTaxNameEntry));
-    Entry(kPrimaryTaxNameEntry) = UpperTrimmed(Entry(kPrimaryTaxNameEntry));
+    Entry(kSecondaryTaxNameEntry) = UpperTrimRight(Entry(kSecondaryTaxNameEntry));
+    Entry(kPrimaryTaxNameEntry) = UpperTrimRight(Entry(kPrimaryTaxNameEntry));
     ShowName(kPrimaryTaxNameEntry, kPrimaryRow, kPrimaryCol);
     ShowName(kSecondaryTaxNameEntry, kSecondaryRow, kSecondaryCol);
   }
@@ -173,7 +168,7 @@ class SalesTaxScreen {
   void EditName(int entry, int row, int col) {
     std::string value = Entry(entry);
     InputField(rc_, value, kNameWidth, row, col, charclass::All, false, attr::Yellow);
-    Entry(entry) = UpperTrimmed(value);
+    Entry(entry) = UpperTrimRight(value);
     ShowName(entry, row, col);
   }
 
@@ -254,11 +249,11 @@ class SalesTaxScreen {
     int e = kFirstRate;
     while (e <= LastRateEntry()) {
       std::string& rate = Entry(e);
-      rate = UpperTrimmed(rate);
+      rate = UpperTrimRight(rate);
       std::string value = rate;
       InputField(rc_, value, kRateWidth, RateRow(e), kRateCol,
                  charclass::Digits | charclass::Punctuation, false, attr::Yellow);
-      rate = UpperTrimmed(value);
+      rate = UpperTrimRight(value);
       ShowText(rc_, rate, RateRow(e), kRateCol, attr::Yellow);
       const int key = rc_.LastKey;
       if (key == lastkey::F5) return Step::SecondaryRoutine;

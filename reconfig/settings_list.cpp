@@ -13,11 +13,6 @@ const std::string kDashLine = "     " + std::string(70, '-');
 constexpr const char* kHeadingLine =
     "     NAME OF SETTING                         :     CURRENT SETTING";
 
-std::string TrimLeft(const std::string& s) {
-  const size_t begin = s.find_first_not_of(' ');
-  return begin == std::string::npos ? "" : s.substr(begin);
-}
-
 // The system date as month-day-year, whatever the configured date format.
 std::string TodayLine(Reconfig& rc) {
   const DateTime now = rc.machine.clock.Now();

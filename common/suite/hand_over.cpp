@@ -16,7 +16,7 @@ auto SettingLines(Note& note) {
 }  // namespace
 
 std::string RequestOf(std::string_view line) {
-  return UpperAscii(TrimRight(line));
+  return UpperTrimRight(line);
 }
 
 HandOverNote HandOverFor(std::string_view module) {

@@ -16,6 +16,15 @@ std::string TrimRight(std::string_view text) {
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
+std::string TrimLeft(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string UpperTrimRight(std::string_view text) {
+  return UpperAscii(TrimRight(text));
+}
+
 std::string StripBlanks(std::string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && static_cast<uint8_t>(text[b]) <= 32) ++b;

@@ -10,6 +10,10 @@ namespace karv {
 std::string TrimBlanks(std::string_view text);
 // Without trailing blanks (code 32 only).
 std::string TrimRight(std::string_view text);
+// Without leading blanks (code 32 only).
+std::string TrimLeft(std::string_view text);
+// Without trailing blanks, letters a-z upper-cased (as UpperAscii).
+std::string UpperTrimRight(std::string_view text);
 // Without the leading and trailing characters of codes 0 to 32.
 std::string StripBlanks(std::string_view text);
 

@@ -31,6 +31,22 @@ TEST(Text, TrimmingRules) {
   }
 }
 
+TEST(Text, LeftTrimAndUpperRightTrimTakeOnlyCode32) {
+  struct Case {
+    std::string in, left, upperRight;
+  } cases[] = {
+      {"  ab c  ", "ab c  ", "  AB C"},
+      {"   ", "", ""},
+      {"", "", ""},
+      {"\tx\t ", "\tx\t ", "\tX\t"},
+      {" \x81tax ", "\x81tax ", " \x81TAX"},  // the CP437 u-umlaut keeps its case
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrimLeft(c.in), c.left) << '"' << c.in << '"';
+    EXPECT_EQ(UpperTrimRight(c.in), c.upperRight) << '"' << c.in << '"';
+  }
+}
+
 TEST(Text, UpperAsciiLeavesCodePage437LettersAlone) {
   EXPECT_EQ(UpperAscii("net 30 \x81\x87 z{`"), "NET 30 \x81\x87 Z{`");  // ü ç keep their case
   EXPECT_EQ(UpperAscii('q'), 'Q');
