@@ -58,7 +58,7 @@ class Editor {
   void Store(const PackingLine& line) { list_.Set(l_, line); }
 
   void DrawScreen() {
-    ClearScreenBlue(z_);
+    zmr2::ClearScreenBlue(z_);
     DrawBox(z_, 1, 20, 3, 60, attr::CyanFrame, attr::White);
     ShowText(z_, "KARV-PLUS(+) - PACKING LIST MODULE", 2, 0, attr::White);
     DrawBox(z_, 5, 3, 23, 80, attr::CyanFrame, attr::White);
@@ -129,7 +129,7 @@ class Editor {
     const int row = Row();
     PackingLine line = Line();
     std::string text = QuantityText(line.Quantity);
-    EditField(z_, text, 5, row, 11, fieldclass::Numbers, attr::Yellow);
+    zmr2::EditField(z_, text, 5, row, 11, zmr2::fieldclass::Numbers, attr::Yellow);
     // Where "," is the fraction symbol, a "," typed in the quantity is its decimal
     // point, as in the price; "2,5" is not 2.
     if (z_.FractionSymbol != ".") std::replace(text.begin(), text.end(), ',', '.');
@@ -142,14 +142,14 @@ class Editor {
     // Up to 999,999.99: a larger total can be reached through the price alone.
     if (!StoreTotal("######.##")) {
       BeepShort(z_);
-      AskYesNo(z_, kTooLong, 23);
+      zmr2::AskYesNo(z_, kTooLong, 23);
       return Step::Quantity;
     }
-    if (LeavesField(key)) return Step::Leave;
+    if (zmr2::LeavesField(key)) return Step::Leave;
     switch (key) {
       case kAltI:
         BeepShort(z_);
-        if (ConfirmYesNo(z_, "INSERT LINE: ENTRY 675 WILL BE LOST: OK? (Y/N):", 6)) {
+        if (zmr2::ConfirmYesNo(z_, "INSERT LINE: ENTRY 675 WILL BE LOST: OK? (Y/N):", 6)) {
           list_.Insert(l_);
           ShowListTotal();
           DrawPage();
@@ -157,7 +157,7 @@ class Editor {
         return Step::Quantity;
       case kAltD:
         BeepShort(z_);
-        if (ConfirmYesNo(z_, "DELETE CURRENT LINE ENTRY? (Y/N):", 6)) {
+        if (zmr2::ConfirmYesNo(z_, "DELETE CURRENT LINE ENTRY? (Y/N):", 6)) {
           list_.Delete(l_);
           ShowListTotal();
           DrawPage();
@@ -211,7 +211,8 @@ class Editor {
     const int row = Row();
     PackingLine line = Line();
     std::string text = TrimRight(line.Description);
-    EditField(z_, text, kPackingDescriptionWidth, row, 17, fieldclass::All, attr::Yellow);
+    zmr2::EditField(z_, text, kPackingDescriptionWidth, row, 17, zmr2::fieldclass::All,
+                    attr::Yellow);
     con_.Write(row, 17, std::string(kPackingDescriptionWidth, '-'), attr::Grey);
     con_.Write(row, 17, text, attr::Yellow);
     text.resize(kPackingDescriptionWidth, ' ');
@@ -225,10 +226,10 @@ class Editor {
         return Step::Quantity;
       }
       BeepShort(z_);
-      AskYesNo(z_, " Inventory File 'INVNTORY.DAT' Not Available: ", 10);
+      zmr2::AskYesNo(z_, " Inventory File 'INVNTORY.DAT' Not Available: ", 10);
       return Step::Description;
     }
-    if (LeavesField(key)) return Step::Leave;
+    if (zmr2::LeavesField(key)) return Step::Leave;
     return Step::Price;
   }
 
@@ -242,7 +243,7 @@ class Editor {
       value = ValueOf(text);
       text = value == 0 ? "" : TrimLeft(FormatAmount(text, "######.##", z_.FractionSymbol));
       con_.Write(row, 55, "----------", attr::Yellow);
-      EditField(z_, text, 9, row, 55, fieldclass::Numbers, attr::Yellow);
+      zmr2::EditField(z_, text, 9, row, 55, zmr2::fieldclass::Numbers, attr::Yellow);
       std::replace(text.begin(), text.end(), ',', '.');
       value = ValueOf(text);
       // A value the picture cannot show (a large debit) would be stored as another.
@@ -264,14 +265,14 @@ class Editor {
       StoreTotal("#######.##");
       return Step::Description;
     }
-    if (LeavesField(key)) {
+    if (zmr2::LeavesField(key)) {
       StoreTotal("#######.##");
       return Step::Leave;
     }
     // Up to 9,999,999.99.
     if (!StoreTotal("#######.##")) {
       BeepShort(z_);
-      AskYesNo(z_, kTooLong, 23);
+      zmr2::AskYesNo(z_, kTooLong, 23);
       return Step::Price;
     }
     if (l_ == kPackingLines) {
@@ -301,7 +302,7 @@ class InventoryPopup {
     DrawFrame();
     DrawPage();
     for (;;) {
-      WaitForKey(z_, "\r");
+      zmr2::WaitForKey(z_, "\r");
       switch (z_.LastKey) {
         case 0: return e_;
         case lastkey::Esc:

@@ -2,7 +2,7 @@
 
 #include "common/text/text.h"
 
-namespace karv {
+namespace karv::zmr2 {
 
 const std::string kYesNoKeys = "YN\r";
 
@@ -331,4 +331,4 @@ void EjectPage(Zmr2& z) {
   PrintBytes(z, z.Codes.PageEject + "\r\n");
 }
 
-}  // namespace karv
+}  // namespace karv::zmr2

@@ -53,7 +53,7 @@ class Zmr2Print : public ::testing::Test {
 
   void Codes(const char* kind) {
     z.Settings[86] = kind;
-    SetupPrinter(z);
+    zmr2::SetupPrinter(z);
   }
 };
 
