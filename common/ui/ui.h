@@ -106,7 +106,8 @@ Equipment GetEquipment(UiContext& ui);
 void WaitTicks(UiContext& ui, int ticks);
 struct CursorShape {
   bool visible = true;
-  int startLine = 6, endLine = 7, lastLine = 7;
+  int startLine = 6, endLine = 7;
+  int lastLine = 7;  // the last scan line of the character cell, which has 8
 };
 CursorShape GetCursorShape(UiContext& ui);
 KeyPress ReadKey(UiContext& ui);  // a paste is refused here: only text fields take one

@@ -41,11 +41,7 @@ class FakeConsole : public Console {
   void TypeUnmappable() { Push({KeyInput::Unmappable, {}, {}}); }
   size_t KeysLeft() const { return keys_.size() + (KeyAhead() ? 1 : 0); }
 
-  void Present() override {
-    ++presents_;
-    presented_ = Dump();
-  }
-  int Presents() const { return presents_; }
+  void Present() override { presented_ = Dump(); }
   // The screen as the last Present showed it (what a user saw), as Dump gives it.
   const std::string& Presented() const { return presented_; }
 
@@ -69,7 +65,6 @@ class FakeConsole : public Console {
   void Push(KeyInput in);
   std::deque<ScriptedKey> keys_;
   bool nextAfterWait_ = false;
-  int presents_ = 0;
   std::string presented_;
 };
 
