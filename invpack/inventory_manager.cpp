@@ -6,12 +6,12 @@
 
 #include "common/records/inventory_rules.h"
 #include "common/records/numbers.h"
-#include "common/text/failure_reason.h"
-#include "common/text/text.h"
 #include "common/ui/held_files.h"
 #include "common/ui/history_notice.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
+#include "platform/text/failure_reason.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

@@ -2,11 +2,11 @@
 #include <string>
 
 #include "common/records/numbers.h"
-#include "common/text/text.h"
 #include "invpack/print_lines.h"
 #include "invpack/routines.h"
 #include "invpack/sort_records.h"
 #include "invpack/zmr2.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

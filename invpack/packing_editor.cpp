@@ -6,9 +6,9 @@
 #include "common/records/money.h"
 #include "common/records/numbers.h"
 #include "common/records/packing_rules.h"
-#include "common/text/text.h"
 #include "invpack/packing.h"
 #include "invpack/routines.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

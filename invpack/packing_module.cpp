@@ -6,9 +6,6 @@
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
 #include "common/records/numbers.h"
-#include "common/text/dos_lines.h"
-#include "common/text/failure_reason.h"
-#include "common/text/text.h"
 #include "common/ui/held_files.h"
 #include "common/ui/history_notice.h"
 #include "invpack/packing.h"
@@ -16,6 +13,9 @@
 #include "invpack/routines.h"
 #include "invpack/sort_records.h"
 #include "platform/terminal/cp437.h"
+#include "platform/text/dos_lines.h"
+#include "platform/text/failure_reason.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "common/records/numbers.h"
-#include "common/text/text.h"
 #include "platform/terminal/cp437.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

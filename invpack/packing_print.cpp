@@ -5,10 +5,10 @@
 #include "common/records/money.h"
 #include "common/records/numbers.h"
 #include "common/records/packing_rules.h"
-#include "common/text/text.h"
 #include "invpack/packing.h"
 #include "invpack/print_lines.h"
 #include "invpack/routines.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

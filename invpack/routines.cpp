@@ -1,6 +1,6 @@
 #include "invpack/routines.h"
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace karv::zmr2 {
 

@@ -4,11 +4,11 @@
 #include "common/files/whole_file.h"
 #include "common/suite/date_formats.h"
 #include "common/suite/hand_over.h"
-#include "common/text/text.h"
 #include "common/ui/held_files.h"
 #include "invpack/packing.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

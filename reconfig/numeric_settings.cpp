@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

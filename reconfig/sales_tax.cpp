@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "reconfig/secondary_tax.h"
 
 namespace karv {

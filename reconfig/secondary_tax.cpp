@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "reconfig/tax_grid.h"
 #include "reconfig/tax_printout.h"
 

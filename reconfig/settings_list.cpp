@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "reconfig/printer_setup.h"
 
 namespace karv {

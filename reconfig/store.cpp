@@ -11,7 +11,7 @@
 #include "common/files/status.h"
 #include "common/files/system_calls.h"
 #include "common/files/whole_file.h"
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/suite/date_formats.h"
-#include "common/text/text.h"
 #include "common/ui/masked.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

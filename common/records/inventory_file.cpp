@@ -8,8 +8,8 @@
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
 #include "common/records/numbers.h"
-#include "common/text/text.h"
 #include "platform/byte_order.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "common/text/dos_lines.h"
-#include "common/text/text.h"
+#include "platform/text/dos_lines.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

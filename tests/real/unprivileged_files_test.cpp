@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "common/text/text.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/text/text.h"
 #include "reconfig/reconfig.h"
 #include "tests/support/key_run.h"
 #include "tests/support/temp_dir.h"

@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "common/records/numbers.h"
-#include "common/text/text.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/text/text.h"
 #include "tests/support/faults.h"
 #include "tests/support/key_run.h"
 #include "tests/support/key_scripts.h"

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "common/records/numbers.h"
-#include "common/text/text.h"
 #include "invpack/packing.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/text/text.h"
 #include "tests/support/key_run.h"
 #include "tests/support/packing_line.h"
 

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "common/records/numbers.h"
-#include "common/text/text.h"
 #include "invpack/packing.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/text/text.h"
 #include "tests/support/key_run.h"
 #include "tests/support/key_scripts.h"
 #include "tests/support/packing_line.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "common/records/numbers.h"
-#include "common/text/text.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {

@@ -13,7 +13,7 @@
 #include "common/records/inventory_rules.h"
 #include "common/records/money.h"
 #include "common/records/numbers.h"
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "tools/csv/csv_format.h"
 #include "tools/csv/numbers_text.h"
 

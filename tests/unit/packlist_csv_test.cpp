@@ -13,7 +13,7 @@
 #include "common/records/numbers.h"
 #include "common/records/packing_file.h"
 #include "common/records/packing_rules.h"
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "tools/csv/csv_format.h"
 
 namespace karv::csv {

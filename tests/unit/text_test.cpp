@@ -1,12 +1,12 @@
 // The small text helpers and the DOS text-line reader.
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/text/dos_lines.h"
+#include "platform/text/dos_lines.h"
 
 namespace karv {
 namespace {

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "common/records/numbers.h"
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "tools/csv/cp437_text.h"
 
 namespace karv::csv {

@@ -7,7 +7,7 @@
 #include "common/records/inventory_rules.h"
 #include "common/records/money.h"
 #include "common/records/numbers.h"
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "tools/csv/cp437_text.h"
 #include "tools/csv/numbers_text.h"
 

@@ -7,7 +7,7 @@
 #include "common/records/numbers.h"
 #include "common/records/packing_file.h"
 #include "common/records/packing_rules.h"
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "tools/csv/cp437_text.h"
 #include "tools/csv/numbers_text.h"
 

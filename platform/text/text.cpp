@@ -1,4 +1,4 @@
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 #include <cstdint>
 
