@@ -18,7 +18,8 @@ struct PackingModule {
   std::string FileName;   // the open list's name on disk
   std::string ShownName;  // its name as typed or picked, after the name rules
   bool First = true;      // ZMR.CNF and the inventory are read when the first list opens
-  // ZMR.CNF lines 18 and 33 to 38, whole, as stored.
+  // The copies and the heading lines of ZMR.CNF (entries 17 and 32 to 37), whole, as
+  // their lines hold them.
   std::string DefaultCopies = "1";
   std::array<std::string, 6> HeadingLines;
   bool InventoryAvailable = false;  // INVNTORY.DAT was read into Zmr2::Inventory

@@ -260,8 +260,9 @@ void ReadPackingSettings(PackingModule& m, const std::string* settingsFile) {
   } else {
     const std::vector<std::string_view> lines = DosTextLines(*settingsFile);
     auto line = [&](size_t n) { return std::string(n <= lines.size() ? lines[n - 1] : ""); };
-    m.DefaultCopies = line(18);
-    for (int i = 0; i < 6; ++i) m.HeadingLines[i] = line(33 + i);
+    m.DefaultCopies = line(LineOfEntry(kInvoiceCopiesEntry));
+    for (int i = 0; i < kPageTextLines; ++i)
+      m.HeadingLines[i] = line(LineOfEntry(HeadingLineEntry(i + 1)));
   }
   m.Copies = m.DefaultCopies;
 }

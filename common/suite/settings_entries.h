@@ -6,6 +6,11 @@
 
 namespace karv {
 
+// The line of ZMR.CNF that holds an entry, for a reader that takes the lines as stored.
+constexpr int LineOfEntry(int entry) {
+  return entry + 1;
+}
+
 // Sales categories 1 to 11 are named in entries 1 to 11; category 12 in entry 57.
 constexpr int kCategories = 12;
 constexpr int kCategoryTwelveNameEntry = 57;

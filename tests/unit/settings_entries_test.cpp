@@ -71,6 +71,12 @@ TEST(SettingsEntries, NumberedFamiliesRunInOrderFromTheirFirstEntry) {
   EXPECT_EQ(kPageTextLines, 6);
 }
 
+TEST(SettingsEntries, EntryNIsOnLineNPlusOne) {
+  EXPECT_EQ(LineOfEntry(1), 2);
+  EXPECT_EQ(LineOfEntry(17), 18);
+  EXPECT_EQ(LineOfEntry(100), 101);
+}
+
 TEST(SettingsEntries, CategoryTwelveIsNamedInEntry57) {
   for (int k = 1; k <= 11; ++k) EXPECT_EQ(CategoryNameEntry(k), k) << "category " << k;
   EXPECT_EQ(CategoryNameEntry(12), 57);

@@ -141,9 +141,9 @@ int StyleBeside(const std::string& file, csv::NumberStyle& style) {
   karv::SettingsTable table;
   karv::PutDefaults(table);
   karv::ReadSettingsText(read.bytes, table);
-  const std::string& currency = table[64];
+  const std::string& currency = table[karv::kCurrencySymbolEntry];
   style.currency = currency.empty() ? "$" : currency == "?" ? "" : csv::Cp437ToUtf8(currency);
-  style.fraction = table[65] == "," ? ',' : '.';
+  style.fraction = table[karv::kFractionSymbolEntry] == "," ? ',' : '.';
   return 0;
 }
 
