@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "common/files/backup_files.h"
+#include "common/records/inventory_file.h"
+#include "common/records/money.h"
+#include "common/records/packing_file.h"
 #include "common/suite/settings_table.h"
 #include "common/suite/tax_codes.h"
-#include "invpack/inventory_file.h"
-#include "invpack/money.h"
-#include "invpack/packing_file.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "common/files/backup_files.h"
 #include "common/files/lzw.h"
+#include "common/records/inventory_file.h"
+#include "common/records/packing_file.h"
 #include "common/suite/settings_table.h"
 #include "common/suite/tax_codes.h"
-#include "invpack/inventory_file.h"
-#include "invpack/packing_file.h"
 
 namespace {
 

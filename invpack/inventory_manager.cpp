@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "common/text/failure_reason.h"
-#include "common/text/text.h"
-#include "common/ui/history_notice.h"
+#include "common/records/inventory_rules.h"
+#include "common/records/numbers.h"
 #include "common/ui/held_files.h"
-#include "invpack/inventory_rules.h"
-#include "invpack/numbers.h"
+#include "common/ui/history_notice.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
+#include "platform/text/failure_reason.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
@@ -58,7 +58,7 @@ class Editor {
   void Store(const InventoryEntry& e) { z_.Inventory.Set(e_, e); }
 
   void DrawScreen() {
-    ClearScreenBlue(z_);
+    zmr2::ClearScreenBlue(z_);
     DrawBox(z_, 1, 20, 3, 60, attr::CyanFrame, attr::White);
     ShowText(z_, kTitle, 2, 0, attr::White);
     DrawBox(z_, 5, 3, 23, 78, attr::CyanFrame, attr::White);
@@ -124,14 +124,14 @@ class Editor {
     if (enteredAt_ != e_) EnterRow();
     if (hint) ShowHint(true);
     std::string text = z_.Inventory.Description(e_);
-    EditField(z_, text, kDescriptionWidth, Row(), 10, fieldclass::All, attr::Yellow);
+    zmr2::EditField(z_, text, kDescriptionWidth, Row(), 10, zmr2::fieldclass::All, attr::Yellow);
     z_.Inventory.SetDescription(e_, text);
     const int key = z_.LastKey;
-    if (LeavesField(key)) return Step::Leave;
+    if (zmr2::LeavesField(key)) return Step::Leave;
     switch (key) {
       case kAltI:
         BeepShort(z_);
-        if (ConfirmYesNo(z_, "INSERT LINE: ENTRY 735 WILL BE LOST: OK? (Y/N):", 6)) {
+        if (zmr2::ConfirmYesNo(z_, "INSERT LINE: ENTRY 735 WILL BE LOST: OK? (Y/N):", 6)) {
           LeaveRow();
           z_.Inventory.Insert(e_);
           EnterRow();
@@ -140,7 +140,7 @@ class Editor {
         return Step::Description;
       case kAltD:
         BeepShort(z_);
-        if (ConfirmYesNo(z_, "DELETE CURRENT LINE ENTRY? (Y/N):", 6)) {
+        if (zmr2::ConfirmYesNo(z_, "DELETE CURRENT LINE ENTRY? (Y/N):", 6)) {
           z_.Inventory.Delete(e_);
           EnterRow();
           DrawPage();
@@ -206,7 +206,7 @@ class Editor {
                                    Accepts accepts) {
     std::string text = shown;
     for (;;) {
-      EditField(z_, text, length, Row(), col, classes, attr::Yellow);
+      zmr2::EditField(z_, text, length, Row(), col, classes, attr::Yellow);
       if (text == shown) return std::nullopt;
       const double value = TypedValue(text);
       if (accepts(value)) return value;
@@ -220,7 +220,7 @@ class Editor {
         e.Wholesale == 0 ? "" : FormatInField("#####.##", e.Wholesale / 100.0);
     con_.Write(Row(), 43, " ", attr::White);
     const std::optional<double> typed =
-        EditNumber(shown, 8, 44, fieldclass::Numbers, WholesaleAccepted);
+        EditNumber(shown, 8, 44, zmr2::fieldclass::Numbers, WholesaleAccepted);
     if (typed) e.Wholesale = StoredWholesale(*typed);
     con_.Write(Row(), 43, FormatInField("##,###.##", e.Wholesale / 100.0), attr::Yellow);
     Store(e);
@@ -229,7 +229,7 @@ class Editor {
       RefreshRetail();
       return Step::DescriptionField;
     }
-    if (LeavesField(key)) {
+    if (zmr2::LeavesField(key)) {
       RefreshRetail();
       return Step::Leave;
     }
@@ -240,13 +240,13 @@ class Editor {
     InventoryEntry e = Current();
     const std::string shown = e.MarkUp == 0 ? "" : NumberText(e.MarkUp).substr(0, 4);
     const std::optional<double> typed =
-        EditNumber(shown, 4, 54, fieldclass::Numbers, MarkUpAccepted);
+        EditNumber(shown, 4, 54, zmr2::fieldclass::Numbers, MarkUpAccepted);
     if (typed) e.MarkUp = StoredMarkUp(*typed);
     con_.Write(Row(), 54, FormatInField("#.##", e.MarkUp), attr::Yellow);
     Store(e);
     const int key = z_.LastKey;
     if (key == lastkey::Up) return Step::Wholesale;
-    if (LeavesField(key)) {
+    if (zmr2::LeavesField(key)) {
       RefreshRetail();
       return Step::Leave;
     }
@@ -274,7 +274,7 @@ class Editor {
     const std::optional<int64_t> r = RetailCents();
     if (!r) {
       BeepShort(z_);
-      AskYesNo(z_, "CALCULATED RETAIL VALUE IS TOO LONG FOR FIELD LENGTH:", 23);
+      zmr2::AskYesNo(z_, "CALCULATED RETAIL VALUE IS TOO LONG FOR FIELD LENGTH:", 23);
       return Step::MarkUp;
     }
     StoreRetail(*r);
@@ -285,13 +285,13 @@ class Editor {
     const int row = Row();
     InventoryEntry e = Current();
     const std::string shown = e.Category == 0 ? "" : std::to_string(e.Category).substr(0, 2);
-    const std::optional<double> typed =
-        EditNumber(shown, 2, 73, fieldclass::Digits, [](double v) { return v <= kCategoryLimit; });
+    const std::optional<double> typed = EditNumber(shown, 2, 73, zmr2::fieldclass::Digits,
+                                                   [](double v) { return v <= kCategoryLimit; });
     if (typed) e.Category = static_cast<int16_t>(std::lround(*typed));
     Store(e);
     const int key = z_.LastKey;
     if (key == lastkey::Up) return Step::MarkUp;
-    if (LeavesField(key)) return Step::Leave;
+    if (zmr2::LeavesField(key)) return Step::Leave;
     if (e_ == kInventoryEntries) {
       BeepShort(z_);
       return Step::Description;
@@ -311,7 +311,7 @@ class Editor {
 // --- The menu ------------------------------------------------------------------------
 
 void DrawTitle(Zmr2& z) {
-  ClearScreenBlue(z);
+  zmr2::ClearScreenBlue(z);
   DrawBox(z, 2, 20, 4, 60, attr::CyanFrame, attr::White);
   ShowText(z, kTitle, 3, 0, attr::White);
 }
@@ -331,7 +331,7 @@ void DrawMenu(Zmr2& z) {
 
 void PrintMenuItem(Zmr2& z) {
   BeepShort(z);
-  AskYesNo(z, "Hit 'ENTER' When Your Printer Is Ready... ", 22);
+  zmr2::AskYesNo(z, "Hit 'ENTER' When Your Printer Is Ready... ", 22);
   if (LeavesScreen(z.LastKey)) return;
   ShowText(z, " PRINTING INVENTORY LIST ", 21, 0, 240);
   ShowText(z, "(Press 'ESC' To Quit Printing)", 23, 0, attr::GreyOnBlue);
@@ -344,11 +344,11 @@ void PrintMenuItem(Zmr2& z) {
 bool Quit(Zmr2& z) {
   BeepShort(z);
   // Y and Enter save; N and Esc leave without saving; other keys are no answer.
-  const bool save = ConfirmYesNo(z, " SAVE ENTRIES TO THE INVENTORY FILE? (Y/N): ", 22);
+  const bool save = zmr2::ConfirmYesNo(z, " SAVE ENTRIES TO THE INVENTORY FILE? (Y/N): ", 22);
   if (save && !z.InventoryFile.writable()) {
     // The user was told when the module started; the old file stays as it is.
     BeepError(z);
-    AskYesNo(z, UnsavedFileText(kInventoryFile, z.InventoryFile.problem), 22);
+    zmr2::AskYesNo(z, UnsavedFileText(kInventoryFile, z.InventoryFile.problem), 22);
     // Another copy holds the file: the user chose at the start to go on without saving.
     // A file that could not be read is kept as it is, and so are the entries typed.
     if (!z.InventoryFile.inUse) return false;
@@ -357,12 +357,12 @@ bool Quit(Zmr2& z) {
     ShowText(z, "SAVING INVENTORY DATA: ", 22, 0, attr::Blinking, 1);
     if (const int st = SaveInventory(z.Inventory, kInventoryFile, &z.History); st != 0) {
       BeepError(z);
-      AskYesNo(z, SaveFailureText(kInventoryFile, st), 22);
+      zmr2::AskYesNo(z, SaveFailureText(kInventoryFile, st), 22);
       return false;
     }
     TellHistoryProblem(z, 22);
   }
-  ShowStandby(z, 22, 14, 66, 32, "LOADING RECONFIGURE MODULE");
+  zmr2::ShowStandby(z, 22, 14, 66, 32, "LOADING RECONFIGURE MODULE");
   return true;
 }
 
@@ -383,11 +383,11 @@ void InventoryManager(Zmr2& z) {
   if (!problem.empty() && z.InventoryFile.writable()) {
     z.InventoryFile.problem = problem;
     BeepError(z);
-    AskYesNo(z, FileProblemText(kInventoryFile, problem), 22);
+    zmr2::AskYesNo(z, FileProblemText(kInventoryFile, problem), 22);
   }
   for (;;) {
     DrawMenu(z);
-    switch (MenuSelection(z, "EPQS")) {
+    switch (zmr2::MenuSelection(z, "EPQS")) {
       case 'E': InventoryEditor(z); break;
       case 'P': PrintMenuItem(z); break;
       case 'S': SortInventory(z); break;

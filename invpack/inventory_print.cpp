@@ -1,12 +1,12 @@
 // The inventory printout and the sort by description.
 #include <string>
 
-#include "common/text/text.h"
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
 #include "invpack/print_lines.h"
 #include "invpack/routines.h"
 #include "invpack/sort_records.h"
 #include "invpack/zmr2.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
@@ -42,15 +42,15 @@ void PrintInventory(Zmr2& z) {
   for (int n = 1; n <= last; ++n) {
     LinePrinter p(z);
     if (++counted >= kLinesPerPage) {
-      EjectPage(z);
+      zmr2::EjectPage(z);
       PrintHeading(z);
       counted = 4;
     }
     p.Text(EntryLine(z.Inventory.Get(n), n)).End();
     if (EscTyped(z)) break;  // other keys typed meanwhile are dropped
   }
-  EjectPage(z);
-  EndPrintJob(z);
+  zmr2::EjectPage(z);
+  zmr2::EndPrintJob(z);
 }
 
 void SortInventory(Zmr2& z) {
@@ -63,7 +63,7 @@ void SortInventory(Zmr2& z) {
       MoveBlankRecordsLast(entries, kInventoryRecordSize, 1, kDescriptionWidth, kInventoryEntries);
   SortRecords(entries, kInventoryRecordSize, 1, kDescriptionWidth, described);
   BeepDone(z);
-  AskYesNo(z, " FILE HAS BEEN SORTED: ", 22);
+  zmr2::AskYesNo(z, " FILE HAS BEEN SORTED: ", 22);
 }
 
 }  // namespace karv

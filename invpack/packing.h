@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "invpack/packing_file.h"
+#include "common/records/packing_file.h"
 #include "invpack/zmr2.h"
 
 namespace karv {
@@ -18,7 +18,8 @@ struct PackingModule {
   std::string FileName;   // the open list's name on disk
   std::string ShownName;  // its name as typed or picked, after the name rules
   bool First = true;      // ZMR.CNF and the inventory are read when the first list opens
-  // ZMR.CNF lines 18 and 33 to 38, whole, as stored.
+  // The copies and the heading lines of ZMR.CNF (entries 17 and 32 to 37), whole, as
+  // their lines hold them.
   std::string DefaultCopies = "1";
   std::array<std::string, 6> HeadingLines;
   bool InventoryAvailable = false;  // INVNTORY.DAT was read into Zmr2::Inventory
@@ -58,11 +59,5 @@ void ShowInventoryPopup(Zmr2& z, PackingList& list, int line, int row);
 
 // Menu key S: the caution, then the sort by description with empty lines last.
 void SortPackingList(Zmr2& z, PackingModule& m);
-
-// The quantity as the editor and the printout show it: written without blanks, cut
-// after its first decimal digit; empty for 0.
-std::string QuantityText(float quantity);
-// A typed quantity cut after its first decimal digit ("2.75" is "2.7").
-std::string CutAfterFirstDecimal(std::string_view text);
 
 }  // namespace karv

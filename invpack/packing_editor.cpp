@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "common/text/text.h"
-#include "invpack/money.h"
-#include "invpack/numbers.h"
+#include "common/records/money.h"
+#include "common/records/numbers.h"
+#include "common/records/packing_rules.h"
 #include "invpack/packing.h"
-#include "invpack/packing_rules.h"
 #include "invpack/routines.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
@@ -26,10 +26,6 @@ std::string Cut(const std::string& s, size_t width) {
 
 std::string Amount(Zmr2& z, int64_t cents, std::string_view picture) {
   return Cut(FormatAmount(CentsText(cents), picture, z.FractionSymbol), picture.size());
-}
-
-std::string WithoutLeadingBlanks(const std::string& s) {
-  return s.substr(std::min(s.find_first_not_of(' '), s.size()));
 }
 
 class Editor {
@@ -62,7 +58,7 @@ class Editor {
   void Store(const PackingLine& line) { list_.Set(l_, line); }
 
   void DrawScreen() {
-    ClearScreenBlue(z_);
+    zmr2::ClearScreenBlue(z_);
     DrawBox(z_, 1, 20, 3, 60, attr::CyanFrame, attr::White);
     ShowText(z_, "KARV-PLUS(+) - PACKING LIST MODULE", 2, 0, attr::White);
     DrawBox(z_, 5, 3, 23, 80, attr::CyanFrame, attr::White);
@@ -80,8 +76,8 @@ class Editor {
   void ShowListTotal() {
     con_.Write(6, 5, std::string(73, ' '), attr::BlackOnGrey);
     const std::string sum = FormatUsing("##,###,###.##", list_.TotalSum() / 100.0);
-    ShowText(z_, "PACKING LIST TOTAL = " + z_.CurrencySymbol + " " + WithoutLeadingBlanks(sum), 6,
-             0, attr::BlackOnGrey);
+    ShowText(z_, "PACKING LIST TOTAL = " + z_.CurrencySymbol + " " + TrimLeft(sum), 6, 0,
+             attr::BlackOnGrey);
   }
 
   void DrawLine(int n, int row) {
@@ -133,7 +129,7 @@ class Editor {
     const int row = Row();
     PackingLine line = Line();
     std::string text = QuantityText(line.Quantity);
-    EditField(z_, text, 5, row, 11, fieldclass::Numbers, attr::Yellow);
+    zmr2::EditField(z_, text, 5, row, 11, zmr2::fieldclass::Numbers, attr::Yellow);
     // Where "," is the fraction symbol, a "," typed in the quantity is its decimal
     // point, as in the price; "2,5" is not 2.
     if (z_.FractionSymbol != ".") std::replace(text.begin(), text.end(), ',', '.');
@@ -146,14 +142,14 @@ class Editor {
     // Up to 999,999.99: a larger total can be reached through the price alone.
     if (!StoreTotal("######.##")) {
       BeepShort(z_);
-      AskYesNo(z_, kTooLong, 23);
+      zmr2::AskYesNo(z_, kTooLong, 23);
       return Step::Quantity;
     }
-    if (LeavesField(key)) return Step::Leave;
+    if (zmr2::LeavesField(key)) return Step::Leave;
     switch (key) {
       case kAltI:
         BeepShort(z_);
-        if (ConfirmYesNo(z_, "INSERT LINE: ENTRY 675 WILL BE LOST: OK? (Y/N):", 6)) {
+        if (zmr2::ConfirmYesNo(z_, "INSERT LINE: ENTRY 675 WILL BE LOST: OK? (Y/N):", 6)) {
           list_.Insert(l_);
           ShowListTotal();
           DrawPage();
@@ -161,7 +157,7 @@ class Editor {
         return Step::Quantity;
       case kAltD:
         BeepShort(z_);
-        if (ConfirmYesNo(z_, "DELETE CURRENT LINE ENTRY? (Y/N):", 6)) {
+        if (zmr2::ConfirmYesNo(z_, "DELETE CURRENT LINE ENTRY? (Y/N):", 6)) {
           list_.Delete(l_);
           ShowListTotal();
           DrawPage();
@@ -215,7 +211,8 @@ class Editor {
     const int row = Row();
     PackingLine line = Line();
     std::string text = TrimRight(line.Description);
-    EditField(z_, text, kPackingDescriptionWidth, row, 17, fieldclass::All, attr::Yellow);
+    zmr2::EditField(z_, text, kPackingDescriptionWidth, row, 17, zmr2::fieldclass::All,
+                    attr::Yellow);
     con_.Write(row, 17, std::string(kPackingDescriptionWidth, '-'), attr::Grey);
     con_.Write(row, 17, text, attr::Yellow);
     text.resize(kPackingDescriptionWidth, ' ');
@@ -229,10 +226,10 @@ class Editor {
         return Step::Quantity;
       }
       BeepShort(z_);
-      AskYesNo(z_, " Inventory File 'INVNTORY.DAT' Not Available: ", 10);
+      zmr2::AskYesNo(z_, " Inventory File 'INVNTORY.DAT' Not Available: ", 10);
       return Step::Description;
     }
-    if (LeavesField(key)) return Step::Leave;
+    if (zmr2::LeavesField(key)) return Step::Leave;
     return Step::Price;
   }
 
@@ -244,10 +241,9 @@ class Editor {
     double value = 0;
     for (;;) {
       value = ValueOf(text);
-      text = value == 0 ? ""
-                        : WithoutLeadingBlanks(FormatAmount(text, "######.##", z_.FractionSymbol));
+      text = value == 0 ? "" : TrimLeft(FormatAmount(text, "######.##", z_.FractionSymbol));
       con_.Write(row, 55, "----------", attr::Yellow);
-      EditField(z_, text, 9, row, 55, fieldclass::Numbers, attr::Yellow);
+      zmr2::EditField(z_, text, 9, row, 55, zmr2::fieldclass::Numbers, attr::Yellow);
       std::replace(text.begin(), text.end(), ',', '.');
       value = ValueOf(text);
       // A value the picture cannot show (a large debit) would be stored as another.
@@ -269,14 +265,14 @@ class Editor {
       StoreTotal("#######.##");
       return Step::Description;
     }
-    if (LeavesField(key)) {
+    if (zmr2::LeavesField(key)) {
       StoreTotal("#######.##");
       return Step::Leave;
     }
     // Up to 9,999,999.99.
     if (!StoreTotal("#######.##")) {
       BeepShort(z_);
-      AskYesNo(z_, kTooLong, 23);
+      zmr2::AskYesNo(z_, kTooLong, 23);
       return Step::Price;
     }
     if (l_ == kPackingLines) {
@@ -306,7 +302,7 @@ class InventoryPopup {
     DrawFrame();
     DrawPage();
     for (;;) {
-      WaitForKey(z_, "\r");
+      zmr2::WaitForKey(z_, "\r");
       switch (z_.LastKey) {
         case 0: return e_;
         case lastkey::Esc:
@@ -401,16 +397,6 @@ class InventoryPopup {
 };
 
 }  // namespace
-
-std::string CutAfterFirstDecimal(std::string_view text) {
-  const size_t dot = text.find('.');
-  if (dot == std::string_view::npos || dot + 2 >= text.size()) return std::string(text);
-  return std::string(text.substr(0, dot + 2));
-}
-
-std::string QuantityText(float quantity) {
-  return quantity == 0 ? "" : CutAfterFirstDecimal(NumberText(quantity));
-}
 
 void PackingEditor(Zmr2& z, PackingModule& m) {
   Editor(z, m).Run();

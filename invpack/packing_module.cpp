@@ -5,17 +5,17 @@
 
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
-#include "common/text/dos_lines.h"
-#include "common/text/failure_reason.h"
-#include "common/text/text.h"
-#include "common/ui/history_notice.h"
+#include "common/records/numbers.h"
 #include "common/ui/held_files.h"
-#include "invpack/numbers.h"
+#include "common/ui/history_notice.h"
 #include "invpack/packing.h"
 #include "invpack/packing_names.h"
 #include "invpack/routines.h"
 #include "invpack/sort_records.h"
 #include "platform/terminal/cp437.h"
+#include "platform/text/dos_lines.h"
+#include "platform/text/failure_reason.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
@@ -37,7 +37,7 @@ constexpr const char* kBuiltInHeadings[6] = {
 // A failure: the error sound and the message in a question box.
 void ShowFailure(Zmr2& z, const std::string& text, int row) {
   BeepError(z);
-  AskYesNo(z, text, row);
+  zmr2::AskYesNo(z, text, row);
 }
 
 std::string Reason(int status) {
@@ -47,7 +47,7 @@ std::string Reason(int status) {
 // --- The file-name screen ---------------------------------------------------------------
 
 void DrawFileNameScreen(Zmr2& z) {
-  ClearScreenBlue(z);
+  zmr2::ClearScreenBlue(z);
   DrawBox(z, 4, 20, 6, 60, attr::CyanFrame, attr::White);
   ShowText(z, "KARV PLUS - PACKING LIST ", 5, 0, attr::White);
   BeepShort(z);
@@ -88,8 +88,8 @@ bool FileNameScreen(Zmr2& z, ChosenList& chosen) {
   for (;;) {
     DrawFileNameScreen(z);
     std::string text;
-    EditField(z, text, 8, 12, 35, fieldclass::All, attr::White);
-    if (z.LastKey == fieldexit::Esc || z.LastKey == lastkey::F10) return false;
+    zmr2::EditField(z, text, 8, 12, 35, zmr2::fieldclass::All, attr::White);
+    if (z.LastKey == zmr2::fieldexit::Esc || z.LastKey == lastkey::F10) return false;
     PickedFile picked;
     if (z.LastKey == lastkey::F5) {
       picked = PickFile(z, kPackingPattern);
@@ -106,8 +106,8 @@ bool FileNameScreen(Zmr2& z, ChosenList& chosen) {
 bool OpenList(Zmr2& z, PackingModule& m, const ChosenList& chosen) {
   DrawBox(z, 18, 17, 20, 63, attr::RedFrame, attr::White);
   ShowText(z, "LOADING Or CREATING PACKING LIST FILE: ", 19, 0, attr::Blinking, 1);
-  PauseForKey(z, kLoadingPauseTicks);
-  EndPrintJob(z);  // closes the print channel
+  zmr2::PauseForKey(z, kLoadingPauseTicks);
+  zmr2::EndPrintJob(z);  // closes the print channel
   m.File = HeldFile();
   TakeOrWait(z, m.File, chosen.onDisk, kInventoryProgram);
   const int st = OpenPackingFile(chosen.onDisk, m.List);
@@ -133,7 +133,7 @@ void ReadSettingsAndInventory(Zmr2& z, PackingModule& m) {
 // --- The menu ---------------------------------------------------------------------------
 
 void DrawMenu(Zmr2& z, const PackingModule& m) {
-  ClearScreenBlue(z);
+  zmr2::ClearScreenBlue(z);
   DrawBox(z, 2, 24, 4, 57, attr::CyanFrame, attr::White);
   ShowText(z, "KARV PLUS - PACKING LISTS", 3, 0, attr::White);
   DrawBox(z, 6, 6, 22, 74, attr::CyanFrame, attr::White);
@@ -162,7 +162,7 @@ void DrawMenu(Zmr2& z, const PackingModule& m) {
 bool Save(Zmr2& z, PackingModule& m) {
   DrawBox(z, 21, 23, 23, 57, attr::RedFrame, attr::White);
   ShowText(z, "SAVING PACKING LIST DATA: ", 22, 0, attr::Blinking, 1);
-  EndPrintJob(z);  // closes the print channel
+  zmr2::EndPrintJob(z);  // closes the print channel
   if (!m.File.writable()) {
     // Another copy holds the list: the user chose at the opening to go on without saving.
     ShowFailure(z, FileProblemText(term::FileNameToCp437(m.FileName), m.File.problem), 22);
@@ -180,7 +180,8 @@ bool Save(Zmr2& z, PackingModule& m) {
 
 void ClearList(Zmr2& z, PackingModule& m) {
   BeepShort(z);
-  if (!ConfirmYesNo(z, " ERASE ALL EXISTING ENTRIES IN THIS PACKING LIST? (Y/N):", 13)) return;
+  if (!zmr2::ConfirmYesNo(z, " ERASE ALL EXISTING ENTRIES IN THIS PACKING LIST? (Y/N):", 13))
+    return;
   m.List = PackingList();
   m.CustomerName.clear();
   z.console().Cursor().visible = false;
@@ -190,9 +191,9 @@ void ClearList(Zmr2& z, PackingModule& m) {
 // True when the file is gone and a new list is to be chosen.
 bool DeleteList(Zmr2& z, PackingModule& m) {
   BeepShort(z);
-  if (!ConfirmYesNo(z, " DELETE THIS PACKING LIST FILE? (Y/N): ", 14)) return false;
+  if (!zmr2::ConfirmYesNo(z, " DELETE THIS PACKING LIST FILE? (Y/N): ", 14)) return false;
   z.console().Cursor().visible = false;
-  EndPrintJob(z);  // closes the print channel
+  zmr2::EndPrintJob(z);  // closes the print channel
   if (!m.File.writable()) {
     ShowFailure(z, FileProblemText(term::FileNameToCp437(m.FileName), m.File.problem), 14);
     return false;
@@ -209,7 +210,7 @@ bool DeleteList(Zmr2& z, PackingModule& m) {
 // True when another list is to be chosen.
 bool LoadAnother(Zmr2& z, PackingModule& m) {
   BeepShort(z);
-  if (ConfirmYesNo(z, " LOAD NEW FILE - SAVE ANY CHANGES IN THE CURRENT FILE? (Y/N):", 17) &&
+  if (zmr2::ConfirmYesNo(z, " LOAD NEW FILE - SAVE ANY CHANGES IN THE CURRENT FILE? (Y/N):", 17) &&
       !Save(z, m))
     return false;
   z.console().Cursor().visible = false;
@@ -219,10 +220,10 @@ bool LoadAnother(Zmr2& z, PackingModule& m) {
 // True when the module ends.
 bool Quit(Zmr2& z, PackingModule& m) {
   BeepShort(z);
-  if (ConfirmYesNo(z, " QUIT - SAVE ANY CHANGES IN THIS PACKING LIST FILE? (Y/N):", 17) &&
+  if (zmr2::ConfirmYesNo(z, " QUIT - SAVE ANY CHANGES IN THIS PACKING LIST FILE? (Y/N):", 17) &&
       !Save(z, m))
     return false;
-  ShowStandby(z, 23, 17, 63, 26, "LOADING MAIN PROGRAM");
+  zmr2::ShowStandby(z, 23, 17, 63, 26, "LOADING MAIN PROGRAM");
   return true;
 }
 
@@ -231,7 +232,7 @@ enum class MenuEnd { AnotherList, Quit };
 MenuEnd Menu(Zmr2& z, PackingModule& m) {
   for (;;) {
     DrawMenu(z, m);
-    switch (MenuSelection(z, "CDELPQS")) {
+    switch (zmr2::MenuSelection(z, "CDELPQS")) {
       case 'C': ClearList(z, m); break;
       case 'D':
         if (DeleteList(z, m)) return MenuEnd::AnotherList;
@@ -259,8 +260,9 @@ void ReadPackingSettings(PackingModule& m, const std::string* settingsFile) {
   } else {
     const std::vector<std::string_view> lines = DosTextLines(*settingsFile);
     auto line = [&](size_t n) { return std::string(n <= lines.size() ? lines[n - 1] : ""); };
-    m.DefaultCopies = line(18);
-    for (int i = 0; i < 6; ++i) m.HeadingLines[i] = line(33 + i);
+    m.DefaultCopies = line(LineOfEntry(kInvoiceCopiesEntry));
+    for (int i = 0; i < kPageTextLines; ++i)
+      m.HeadingLines[i] = line(LineOfEntry(HeadingLineEntry(i + 1)));
   }
   m.Copies = m.DefaultCopies;
 }
@@ -286,7 +288,7 @@ void SortPackingList(Zmr2& z, PackingModule& m) {
   ShowText(z, " CAUTION: If There Are Any 'Multiple Line Descriptions' For ", 14, 0, attr::Yellow);
   ShowText(z, " Single Chargable Items, The Descriptions Will Be Scrambled.", 15, 0, attr::Yellow);
   ShowText(z, " Continue? (Y/N): ", 17, 0, attr::White, 1);
-  if (!WaitForYesNo(z)) return;
+  if (!zmr2::WaitForYesNo(z)) return;
   ShowText(z, " SORTING PACKING LIST ", 20, 0, attr::Blinking);
   // Empty lines go behind the described ones whatever bytes those begin with; the
   // described lines sort by the first 32 characters of their descriptions.
@@ -295,7 +297,7 @@ void SortPackingList(Zmr2& z, PackingModule& m) {
                                              4 + kPackingDescriptionWidth, kPackingLines);
   SortRecords(lines, kPackingRecordSize, 5, 36, described);
   BeepDone(z);
-  AskYesNo(z, " FILE HAS BEEN SORTED: ", 20);
+  zmr2::AskYesNo(z, " FILE HAS BEEN SORTED: ", 20);
 }
 
 }  // namespace karv

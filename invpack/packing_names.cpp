@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/text/text.h"
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
 #include "platform/terminal/cp437.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

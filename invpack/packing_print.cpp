@@ -2,12 +2,13 @@
 #include <algorithm>
 #include <string>
 
-#include "common/text/text.h"
-#include "invpack/money.h"
-#include "invpack/numbers.h"
+#include "common/records/money.h"
+#include "common/records/numbers.h"
+#include "common/records/packing_rules.h"
 #include "invpack/packing.h"
 #include "invpack/print_lines.h"
 #include "invpack/routines.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
@@ -20,10 +21,6 @@ constexpr int kPageLines = 60;  // heading 12, items 48
 // Centred on the printed line: (80 - length) / 2, halves to even, at least 1.
 int CentredPosition(std::string_view text) {
   return CentreColumn(static_cast<int>(text.size()));
-}
-
-std::string WithoutLeadingBlanks(const std::string& s) {
-  return s.substr(std::min(s.find_first_not_of(' '), s.size()));
 }
 
 // Right-aligned in width characters; a longer text is cut to the width.
@@ -49,12 +46,12 @@ class Printout {
       for (int counted = 12; counted < kPageLines; ++counted) {
         Item(next);
         if (EscTyped(z_)) {
-          EjectPage(z_);
+          zmr2::EjectPage(z_);
           return false;
         }
         if (++next > kPackingLines) break;
       }
-      EjectPage(z_);
+      zmr2::EjectPage(z_);
       if (next > kPackingLines) break;
     }
     return true;
@@ -64,10 +61,9 @@ class Printout {
   void Centred(LinePrinter& p, const std::string& text) { p.At(CentredPosition(text)).Text(text); }
 
   std::string TitleLine() {
-    std::string title = "PACKING LIST #" + RemoveChars(titleId_, " ") +
-                        "  TOTAL = " + z_.CurrencySymbol + " " +
-                        WithoutLeadingBlanks(FormatAmount(CentsText(m_.List.TotalSum()),
-                                                          "##,###,###.##", z_.FractionSymbol));
+    std::string title =
+        "PACKING LIST #" + RemoveChars(titleId_, " ") + "  TOTAL = " + z_.CurrencySymbol + " " +
+        TrimLeft(FormatAmount(CentsText(m_.List.TotalSum()), "##,###,###.##", z_.FractionSymbol));
     const std::string customer = TrimRight(m_.CustomerName);
     if (!customer.empty()) title = "Customer: " + customer + " - " + title;
     return title;
@@ -121,15 +117,15 @@ class Printout {
 }  // namespace
 
 void PrintPackingList(Zmr2& z, const PackingModule& m, std::string_view titleId, int copies) {
-  SetupPrinter(z);
+  zmr2::SetupPrinter(z);
   Printout printout(z, m, titleId);
   for (int copy = 1; copy <= std::max(copies, 1); ++copy)
     if (!printout.Copy()) break;
-  EndPrintJob(z);
+  zmr2::EndPrintJob(z);
 }
 
 void PackingPrintDialogue(Zmr2& z, PackingModule& m) {
-  ClearScreenBlue(z);
+  zmr2::ClearScreenBlue(z);
   DrawBox(z, 1, 27, 3, 53, attr::CyanFrame, attr::White);
   ShowText(z, "PRINT A PACKING LIST", 2, 0, attr::White);
   BeepShort(z);
@@ -144,8 +140,8 @@ void PackingPrintDialogue(Zmr2& z, PackingModule& m) {
   BeepShort(z);
 
   ShowText(z, "Enter CUSTOMER NAME Or ID#", 17, 0, attr::White, 1);
-  EditField(z, m.CustomerName, 30, 18, 25, fieldclass::All, attr::Yellow);
-  if (LeavesField(z.LastKey)) return;
+  zmr2::EditField(z, m.CustomerName, 30, 18, 25, zmr2::fieldclass::All, attr::Yellow);
+  if (zmr2::LeavesField(z.LastKey)) return;
   ShowText(z, std::string(35, ' '), 17, 0, attr::White);
   ShowText(z, std::string(35, ' '), 18, 0, attr::White);
   ShowText(z, TrimRight(m.CustomerName), 18, 0, attr::Yellow);
@@ -153,19 +149,19 @@ void PackingPrintDialogue(Zmr2& z, PackingModule& m) {
 
   ShowText(z, "Enter Title ID # Of This Packing List..: --", 7, 0, attr::White, 1);
   std::string titleId = "1";
-  EditField(z, titleId, 2, 7, 59, fieldclass::Digits, attr::Yellow);
-  if (LeavesField(z.LastKey)) return;
+  zmr2::EditField(z, titleId, 2, 7, 59, zmr2::fieldclass::Digits, attr::Yellow);
+  if (zmr2::LeavesField(z.LastKey)) return;
   if (ValueOf(titleId) == 0) titleId = "1";
 
   BeepShort(z);
   ShowText(z, "Enter The Number Of Copies To Be Printed: -", 7, 0, attr::White, 1);
-  EditField(z, m.Copies, 1, 7, 60, fieldclass::Digits, attr::Yellow);
-  if (LeavesField(z.LastKey)) return;
+  zmr2::EditField(z, m.Copies, 1, 7, 60, zmr2::fieldclass::Digits, attr::Yellow);
+  if (zmr2::LeavesField(z.LastKey)) return;
   if (ValueOf(m.Copies) == 0) m.Copies = "1";
 
   ShowText(z, "Press 'ENTER' When Your Printer Is Ready... ", 7, 0, attr::White, 1);
-  WaitForKey(z, "\r");
-  if (LeavesField(z.LastKey)) return;
+  zmr2::WaitForKey(z, "\r");
+  if (zmr2::LeavesField(z.LastKey)) return;
   ShowText(z, " PRINTING PACKING LIST ", 16, 0, kBlinkingOnGrey);
   z.console().Cursor().visible = false;
   PrintPackingList(z, m, titleId, static_cast<int>(ValueOf(m.Copies)));

@@ -126,7 +126,7 @@ PickedFile PickFile(Zmr2& z, std::string_view pattern) {
   if (listing.count == 0) {
     BeepShort(z);
     z.console().Write(10, 32, "NO FILES FOUND", attr::RedFrame);
-    PauseForKey(z, kNoFilesTicks);
+    zmr2::PauseForKey(z, kNoFilesTicks);
   } else {
     result = Picker(z, listing).Run();
   }

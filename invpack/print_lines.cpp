@@ -23,7 +23,7 @@ LinePrinter& LinePrinter::At(int p) {
 
 void LinePrinter::End() {
   line_ += "\r\n";
-  PrintBytes(z_, line_);
+  zmr2::PrintBytes(z_, line_);
   line_.clear();
   pos_ = 1;
 }

@@ -1,8 +1,8 @@
 #include "invpack/routines.h"
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
-namespace karv {
+namespace karv::zmr2 {
 
 const std::string kYesNoKeys = "YN\r";
 
@@ -215,7 +215,7 @@ void EditField(Zmr2& z, std::string& text, int length, int row, int col, int cla
 }
 
 void WaitForKey(Zmr2& z, std::string_view allowed) {
-  z.LastKey = 0;
+  z.LastKey = lastkey::Accepted;
   z.console().Cursor().visible = true;
   for (;;) {
     const KeyPress k = ReadKey(z);
@@ -267,7 +267,7 @@ SavedRect ShowQuestion(Zmr2& z, std::string_view text, int row) {
 char MenuSelection(Zmr2& z, std::string_view allowed) {
   WaitForKey(z, allowed);
   if (z.LastKey == lastkey::Esc || z.LastKey == lastkey::F10) return 'Q';
-  if (z.LastKey != 0 || z.WorkText.empty()) return 0;
+  if (z.LastKey != lastkey::Accepted || z.WorkText.empty()) return 0;
   return z.WorkText[0];
 }
 
@@ -280,8 +280,9 @@ void AskYesNo(Zmr2& z, std::string_view text, int row) {
 bool WaitForYesNo(Zmr2& z) {
   for (;;) {
     WaitForKey(z, kYesNoKeys);
-    if (z.LastKey == 0 && z.WorkText == "Y") return true;
-    if ((z.LastKey == 0 && z.WorkText == "N") || z.LastKey == lastkey::Esc) return false;
+    if (z.LastKey == lastkey::Accepted && z.WorkText == "Y") return true;
+    if ((z.LastKey == lastkey::Accepted && z.WorkText == "N") || z.LastKey == lastkey::Esc)
+      return false;
     BeepShort(z);  // F1, F5, F10 or a cursor key: no answer
   }
 }
@@ -302,20 +303,20 @@ PrintResult EndPrintJob(Zmr2& z) {
 }
 
 void WaitPrinterReady(Zmr2& z) {
-  z.LastKey = 0;
+  z.LastKey = lastkey::Accepted;
   while (!PrinterReady(z, 1)) {
     BeepError(z);
     AskYesNo(z, "PRINTER LPT1: IS NOT READY:", 24);
     if (z.LastKey == lastkey::Esc) z.LastKey = lastkey::F1;
     if (z.LastKey == lastkey::F1 || z.LastKey == lastkey::F10) return;
   }
-  z.LastKey = 0;
+  z.LastKey = lastkey::Accepted;
 }
 
 // The laser initialisation waits for the next printout, so that a start-up that prints
 // nothing makes no print job.
 void SetupPrinter(Zmr2& z) {
-  if (z.Settings[86] != "LPT1: = LASER") {
+  if (z.Settings[kFirstPrinterEntry] != PrinterKindText(kFirstPrinterEntry, PrinterKind::Laser)) {
     z.Codes = kDotMatrixCodes;
     HoldForNextJob(z.Printer, "");
     return;
@@ -330,4 +331,4 @@ void EjectPage(Zmr2& z) {
   PrintBytes(z, z.Codes.PageEject + "\r\n");
 }
 
-}  // namespace karv
+}  // namespace karv::zmr2

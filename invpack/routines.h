@@ -1,5 +1,7 @@
 // The shared routines of ZMR_2's screens: the field editor, the key wait, the question
-// box, and the printer services.
+// box, and the printer services. They live in namespace zmr2, so that a call site shows
+// it uses ZMR_2's routines (zmr2::AskYesNo, zmr2::EditField) and not the console
+// toolkit's of common/ui (AskYesNoBox, InputField) or the reconfigure program's.
 #pragma once
 #include <string>
 #include <string_view>
@@ -7,7 +9,7 @@
 #include "common/ui/printing.h"
 #include "invpack/zmr2.h"
 
-namespace karv {
+namespace karv::zmr2 {
 
 // White on blue, with later text at the cursor in yellow on black.
 void ClearScreenBlue(Zmr2& z);
@@ -31,7 +33,7 @@ constexpr int Numbers = Digits | Punctuation;
 // The exit codes EditField leaves in LastKey for the keys that are not extended: the
 // character codes themselves, so Esc is 27 here and -27 (lastkey::Esc) after WaitForKey.
 namespace fieldexit {
-constexpr int Tab = 9, Enter = 13, Esc = 27;
+constexpr int Tab = 9, Enter = 13, Esc = lastkey::EditorEsc;
 }
 
 // Edits text (at most length characters) at (row, col) in attr, the free rest of the
@@ -77,4 +79,4 @@ void WaitPrinterReady(Zmr2& z);
 void SetupPrinter(Zmr2& z);
 // PageEject, then CR LF.
 void EjectPage(Zmr2& z);
-}  // namespace karv
+}  // namespace karv::zmr2

@@ -4,11 +4,11 @@
 #include "common/files/whole_file.h"
 #include "common/suite/date_formats.h"
 #include "common/suite/hand_over.h"
-#include "common/text/text.h"
 #include "common/ui/held_files.h"
 #include "invpack/packing.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
@@ -50,13 +50,13 @@ void AskModuleName(Zmr2& z) {
 }
 
 int HandBack(Zmr2& z) {
-  EndPrintJob(z);  // the printer channel is the only file left open
+  zmr2::EndPrintJob(z);  // the printer channel is the only file left open
   z.console().Cursor().visible = false;
   z.console().Present();
   const std::string reason = z.machine.launcher.Start(z.NextProgram);
   if (reason.empty()) return 0;
   BeepError(z);
-  AskYesNo(z, "UNABLE TO START " + z.NextProgram + ":", 12);
+  zmr2::AskYesNo(z, "UNABLE TO START " + z.NextProgram + ":", 12);
   z.ExitMessage = "cannot start " + z.NextProgram + ": " + reason;
   return 1;
 }
@@ -66,7 +66,7 @@ int HandBack(Zmr2& z) {
 int MissingSettings(Zmr2& z) {
   z.console().Clear(attr::Grey);
   BeepError(z);
-  AskYesNo(z, "MISSING FILE - ZMR.CNF:", 12);
+  zmr2::AskYesNo(z, "MISSING FILE - ZMR.CNF:", 12);
   z.console().Cursor().visible = false;
   z.ExitMessage =
       "ZMR.CNF is missing. Start CNFZMR20.EXE once to write the settings, then try "
@@ -79,7 +79,7 @@ int MissingSettings(Zmr2& z) {
 int UnreadableSettings(Zmr2& z, const std::string& problem) {
   z.console().Clear(attr::Grey);
   BeepError(z);
-  AskYesNo(z, FileProblemText(kSettingsFile, problem), 12);
+  zmr2::AskYesNo(z, FileProblemText(kSettingsFile, problem), 12);
   z.console().Cursor().visible = false;
   z.ExitMessage = std::string(kSettingsFile) + " " + problem + ".";
   return 2;
@@ -113,7 +113,7 @@ int RunZmr2(Zmr2& z) {
   if (!settings.Read()) return UnreadableSettings(z, ReadProblem(settings));
   ReadSettingsText(settings.bytes, z.Settings);
 
-  SetupPrinter(z);
+  zmr2::SetupPrinter(z);
 
   if (module == kInventoryModule) {
     InventoryManager(z);

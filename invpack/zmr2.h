@@ -7,11 +7,11 @@
 #include <string>
 
 #include "common/files/file_lock.h"
+#include "common/records/inventory_file.h"
 #include "common/suite/names.h"
 #include "common/suite/settings_table.h"
 #include "common/ui/printing.h"
 #include "common/ui/ui.h"
-#include "invpack/inventory_file.h"
 
 namespace karv {
 

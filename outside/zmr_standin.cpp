@@ -48,14 +48,15 @@ struct Shown {
 
 std::vector<Shown> WhatWasRead(const SuiteSettings& s, bool taxFound, int inUse) {
   const auto pending = [](bool p) { return std::string(p ? "PENDING" : "NONE"); };
-  const std::string currency = s[64] == "?" ? "? (NONE)" : s[64];
+  const std::string currency =
+      s[kCurrencySymbolEntry] == "?" ? "? (NONE)" : s[kCurrencySymbolEntry];
   return {
       {"ZMR.CNF............", s.found ? "READ" : "NOT FOUND (DEFAULTS)"},
-      {"Sales Taxes........", s[44]},
-      {"Date Format........", s[62]},
-      {"Clock Format.......", s[63]},
+      {"Sales Taxes........", s[kTaxCountEntry]},
+      {"Date Format........", s[kDateFormatEntry]},
+      {"Clock Format.......", s[kClockFormatEntry]},
       {"Currency Symbol....", currency},
-      {"Fraction Symbol....", s[65]},
+      {"Fraction Symbol....", s[kFractionSymbolEntry]},
       {"Erase Customers....", pending(CustomerErasePending(s))},
       {"Erase Invoices.....", pending(InvoiceErasePending(s))},
       {"Tax Codes In Use...",
@@ -192,7 +193,7 @@ int RunStandIn(Machine& machine) {
       ShowPrompt(ui);
       GetChoice(ui, allowed);
       if (ui.LastKey == lastkey::Esc || ui.LastKey == lastkey::F10) return 0;
-      if (ui.LastKey != 0) {  // F1 and the cursor keys lead nowhere here
+      if (ui.LastKey != lastkey::Accepted) {  // F1 and the cursor keys lead nowhere here
         BeepShort(ui);
         continue;
       }

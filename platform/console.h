@@ -53,8 +53,6 @@ class Console {
 
   CursorState& Cursor() { return cursor_; }
   const CursorState& Cursor() const { return cursor_; }
-  // The last scan line of the character cell, for cursor shapes.
-  int CellLastLine() const { return 7; }
 
   // Teletype output at the cursor in TextAttr, with CR, LF, BS and BEL handled and the
   // screen scrolled up at the bottom (settings lists, directory listings, prompts).

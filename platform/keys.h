@@ -27,7 +27,16 @@ constexpr uint8_t AltI = 23, AltD = 32;
 
 // Exit codes held in LastKey: a character code, or minus the scan code of an extended key.
 namespace lastkey {
+// A choice routine (GetChoice, WaitForKey) took an allowed key, or a date was valid
+// (CheckDate, InputDate); a routine also sets it before it asks, so that no exit key
+// is left standing.
+constexpr int Accepted = 0;
+constexpr int DateValid = 0;
+constexpr int DateInvalid = 1;  // InputDate showed "INVALID DATE:"; the caller asks again
 constexpr int Enter = 13;
+// Esc as the field editors end on it (EditLine, EditMasked, ZMR_2's EditField): its
+// character code. InputField, InputDate, GetChoice and WaitForKey give it as Esc.
+constexpr int EditorEsc = 27;
 constexpr int Esc = -27;
 constexpr int F1 = -59, F5 = -63, F10 = -68;
 constexpr int Up = -72, PgUp = -73, Left = -75, Right = -77, Down = -80, PgDn = -81;
@@ -53,9 +62,6 @@ struct KeyInput {
   bool operator==(const KeyInput&) const = default;
 };
 
-}  // namespace karv
-
-namespace karv {
 // The key press for a typed character: ASCII gets its US-keyboard scan code, every
 // other code comes with scan code 0 (as characters typed on the keypad with Alt do).
 KeyPress CharKey(uint8_t ch);

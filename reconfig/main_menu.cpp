@@ -9,13 +9,13 @@
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
 #include "common/suite/hand_over.h"
-#include "common/text/failure_reason.h"
-#include "common/text/text.h"
 #include "common/ui/held_files.h"
 #include "common/ui/history_notice.h"
 #include "common/ui/printing.h"
 #include "platform/machine_settings.h"
-#include "reconfig/menu_dispatch.h"
+#include "platform/text/failure_reason.h"
+#include "platform/text/text.h"
+#include "reconfig/main_menu_table.h"
 #include "reconfig/reconfig.h"
 #include "reconfig/settings_files.h"
 #include "reconfig/store.h"
@@ -23,35 +23,6 @@
 namespace karv {
 
 namespace {
-
-struct MenuLabel {
-  int number;
-  const char* label;
-  int row, labelCol, numberCol;
-};
-
-// clang-format off
-constexpr MenuLabel kLabels[] = {
-    {1,  "Karv ++.... 1",                7,  6, 18},
-    {2,  "Inventory.. 2",                8,  6, 18},
-    {3,  "(Reserved). 3",                9,  6, 18},
-    {4,  "Pack Lists. 4",                10, 6, 18},
-    {5,  "ZMR-Tools.. 5",                11, 6, 18},
-    {6,  "Convert Old 6",                12, 6, 18},
-    {7,  "Page Footer Information. 7",   7,  22, 47},
-    {8,  "Page Header Information. 8",   8,  22, 47},
-    {9,  "Printed Output Settings. 9",   9,  22, 47},
-    {10, "Program Numeric Settings 10",  10, 22, 47},
-    {11, "Sales Category Names.... 11",  11, 22, 47},
-    {12, "Sales Tax Settings...... 12",  12, 22, 47},
-    {13, "Terms & Conditions...... 13",  13, 22, 47},
-    {14, "Backup Data Files.. 14",       7,  52, 72},
-    {15, "Erase Data Files... 15",       8,  52, 72},
-    {16, "Print ReConfigure.. 16",       9,  52, 72},
-    {17, "Reset To Defaults.. 17",       10, 52, 72},
-    {18, "Time/Date Formats.. 18",       11, 52, 72},
-};
-// clang-format on
 
 // The first line of RUNWHAT.DAT, which is then deleted; nothing when there is none.
 // A note that cannot be read holds no request, and it is still deleted when possible.
@@ -90,9 +61,9 @@ void DrawMenuScreen(Reconfig& rc) {
                 "FUNCTIONS         ",
             5, 5, attr::BlackOnGrey);
   FastPrint(rc, line, 6, 5, attr::Grey);
-  for (const auto& l : kLabels) {
-    FastPrint(rc, l.label, l.row, l.labelCol, attr::Yellow);
-    FastPrint(rc, std::to_string(l.number), l.row, l.numberCol, attr::White);
+  for (const MenuSelection& s : MainMenuSelections()) {
+    FastPrint(rc, s.label, s.row, s.labelCol, attr::Yellow);
+    FastPrint(rc, std::to_string(s.number), s.row, s.numberCol, attr::White);
   }
   FastPrint(rc, line, 16, 5, attr::Grey);
   FastPrint(rc, std::string(71, ' '), 17, 5, attr::BlackOnGrey);
@@ -166,12 +137,6 @@ LaunchResult Launch(Reconfig& rc, const std::string& target, std::string_view mo
   return LaunchResult::Failed;
 }
 
-MenuScreen FindScreen(const std::string& choice) {
-  for (const auto& e : MenuScreens())
-    if (choice == e.choice) return e.screen;
-  return nullptr;
-}
-
 // What one selection leads to: a redrawn menu, the prompt again, or the end; and
 // whether it was a launch that did not happen.
 enum class Next { Redraw, AskAgain, Ended };
@@ -189,30 +154,19 @@ Step AfterLaunch(LaunchResult r) {
   return {Next::Redraw, true};
 }
 
+// Pre: the typed number names a selection. A number typed other than as the menu shows it
+// ("01") only redraws the menu.
 Step Select(Reconfig& rc, const std::string& choice) {
-  struct Program {
-    const char* choice;
-    const char* target;
-    std::string_view module;
-  };
-  static constexpr Program kPrograms[] = {
-      {"1", kMainProgram, ""},
-      {"2", kInventoryProgram, kInventoryModule},
-      {"4", kInventoryProgram, kPackListModule},
-      {"5", kToolsProgram, ""},
-      {"6", kConvertProgram, ""},
-  };
-  for (const auto& p : kPrograms)
-    if (choice == p.choice) return AfterLaunch(Launch(rc, p.target, p.module));
-  MenuScreen screen = FindScreen(choice);
   const int value = SelectionValue(choice);
-  const bool exact = choice == std::to_string(value);
-  if (!screen) {
-    if (exact && value >= 3 && value <= 18) BeepShort(rc);  // reserved, or not in this build
-    return {Next::Redraw};
+  const MenuSelection& s = *FindSelection(value);
+  if (choice != std::to_string(value)) return {Next::Redraw};
+  switch (s.action) {
+    case MenuAction::Launch: return AfterLaunch(Launch(rc, s.program, s.module));
+    case MenuAction::Reserved: BeepShort(rc); return {Next::Redraw};
+    case MenuAction::Screen: break;
   }
-  screen(rc);
-  if (choice == "18" && rc.LastKey == lastkey::F10) {
+  s.screen(rc);
+  if (s.f10StartsMain && rc.LastKey == lastkey::F10) {
     const Step step = AfterLaunch(Launch(rc, kMainProgram));
     return {step.next == Next::Ended ? Next::Ended : Next::Redraw, step.notLaunched};
   }
@@ -273,8 +227,7 @@ int RunReconfig(Machine& machine, std::string* leaving) {
         }
         step = AfterLaunch(Launch(rc, kMainProgram));
       } else {
-        const int value = SelectionValue(field);
-        if (value < 1 || value > 18) {
+        if (!FindSelection(SelectionValue(field))) {
           BeepShort(rc);
           continue;
         }

@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
@@ -49,15 +49,15 @@ constexpr int kValueCol = 60, kHintRow = 22;
 
 // clang-format off
 const std::array<NumericField, 5> kFields{{
-    {12,  8, 7, charclass::Digits, true,  CorrectStartingNumber,
+    {kFirstCustomerIdEntry, 8,  7, charclass::Digits, true,  CorrectStartingNumber,
      "Enter Any Number From Three (3) To Nine Million (9,000,000)"},
-    {13, 10, 7, charclass::Digits, true,  CorrectStartingNumber,
+    {kFirstInvoiceIdEntry,  10, 7, charclass::Digits, true,  CorrectStartingNumber,
      "Enter Any Number From Three (3) To Nine Million (9,000,000)"},
-    {17, 12, 1, charclass::Digits, false, CorrectCopies,
+    {kInvoiceCopiesEntry,   12, 1, charclass::Digits, false, CorrectCopies,
      "(Enter The Number Of Copies Needed For Printed Invoices)"},
-    {64, 14, 1, charclass::All,    false, CorrectCurrency,
+    {kCurrencySymbolEntry,  14, 1, charclass::All,    false, CorrectCurrency,
      "(Enter Symbol For Your Currency Or '?' For NO SYMBOL)"},
-    {65, 16, 1, charclass::All,    false, CorrectFraction,
+    {kFractionSymbolEntry,  16, 1, charclass::All,    false, CorrectFraction,
      "(Enter Your Monetary Fraction Designator eg: 1,234.56  1.234,56)"},
 }};
 // clang-format on
@@ -66,7 +66,7 @@ const std::array<NumericField, 5> kFields{{
 // leading ones too) and never longer than the field, whatever ZMR.CNF held.
 std::string Shown(const Reconfig& rc, const NumericField& f) {
   const std::string& value = rc.Settings[f.entry];
-  const std::string text = f.entry == 17 ? TrimBlanks(value) : TrimRight(value);
+  const std::string text = f.entry == kInvoiceCopiesEntry ? TrimBlanks(value) : TrimRight(value);
   return text.substr(0, static_cast<size_t>(f.width));
 }
 

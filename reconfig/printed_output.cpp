@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
@@ -21,14 +21,14 @@ std::string YesNo(bool yes) {
 
 // Some rows show a setting as stored, others what it means.
 std::string EnvelopeShown(const Reconfig& rc) {
-  return YesNo(rc.Settings[30] > "1");
+  return YesNo(rc.Settings[kAddressTabEntry] > "1");
 }
 std::string GraphicsShown(const Reconfig& rc) {
-  const std::string& s = rc.Settings[14];
-  return YesNo(!s.empty() && static_cast<uint8_t>(s[0]) > 128);
+  const std::string& line = rc.Settings[kHeadingLineCharEntry];
+  return YesNo(!line.empty() && static_cast<uint8_t>(line[0]) > 128);
 }
 std::string LetterheadShown(const Reconfig& rc) {
-  return YesNo(rc.Settings[28] != "YES");
+  return YesNo(rc.Settings[kLetterheadEntry] != "YES");
 }
 
 struct MenuRow {
@@ -41,20 +41,20 @@ struct MenuRow {
 
 // clang-format off
 const MenuRow kRows[] = {
-    {6,  "COMMENT LINES -", "CENTER The Top 5 Invoice 'COMMENT' Lines.   ", 59, nullptr},
-    {7,  "DOUBLE WIDE ---", "Use Double-Wide Print In Page Headings...   ", 58, nullptr},
+    {6,  "COMMENT LINES -", "CENTER The Top 5 Invoice 'COMMENT' Lines.   ", kCenterCommentsEntry, nullptr},
+    {7,  "DOUBLE WIDE ---", "Use Double-Wide Print In Page Headings...   ", kDoubleWideEntry, nullptr},
     {8,  "ENVELOPE ------", "Use Window Envelopes On Invoice/Statemts.   ", 0,  EnvelopeShown},
     {9,  "GRAPHICS ------", "Use Graphic Characters In Page Headings..   ", 0,  GraphicsShown},
     {10, "BOTTOM LINE ---", "Change Last Line On Invoice..............   ", 0,  nullptr},
     {11, "LETTERHEAD ----", "Use Pre-Printed Letterhead Stationery....   ", 0,  LetterheadShown},
-    {12, "TELEPHONE -----", "Print Customer's Telephone On Invoices...   ", 85, nullptr},
+    {12, "TELEPHONE -----", "Print Customer's Telephone On Invoices...   ", kPrintTelephoneEntry, nullptr},
     {13, "PRINT REDIRECT-", "Printed Output Will Be Sent To:..........   ", 0,  nullptr},
-    {14, "FORMFEED ------", "Use 'Simulated' Formfeed To Eject Page...   ", 66, nullptr},
+    {14, "FORMFEED ------", "Use 'Simulated' Formfeed To Eject Page...   ", kSimulatedFormFeedEntry, nullptr},
 };
 // clang-format on
 
 void ShowRedirect(Reconfig& rc) {
-  const std::string dest = rc.Settings[70].substr(0, kRedirectWidth);
+  const std::string dest = rc.Settings[kOutputDestinationEntry].substr(0, kRedirectWidth);
   FastPrint(rc, std::string(15, '.'), kRedirectRow, 56, attr::Grey);
   FastPrint(rc, dest, kRedirectRow, 71 - static_cast<int>(dest.size()), attr::White);
 }
@@ -93,7 +93,7 @@ bool Toggle(Reconfig& rc, int entry, int row, const char* emptyAs) {
 
 // Empty or PRINTER LPT1 -> PRINTER LPT2 -> DISK FILES -> PRINTER LPT1; anything else stays.
 void CycleRedirect(Reconfig& rc) {
-  std::string& s = rc.Settings[70];
+  std::string& s = rc.Settings[kOutputDestinationEntry];
   if (s.empty() || s == "DISK FILES") {
     s = "PRINTER LPT1";
   } else if (s == "PRINTER LPT1") {
@@ -123,14 +123,14 @@ void PageLengthScreen(Reconfig& rc) {
   ShowText(rc, "Check Your Printer Manual On How To Eliminate Or Change Those", 11, 8, attr::Grey);
   ShowText(rc, "Options Before Changing This '66 Lines Per Page' (Normal) Setting.", 12, 8,
            attr::Grey);
-  std::string text = rc.Settings[67];
+  std::string text = rc.Settings[kPageLengthEntry];
   for (;;) {
     ShowText(rc, "Select The Length Of Your Printed Page: (60 to 66):", 15, 0, attr::White, 1);
     // Every exit key submits the field, Esc and the function keys too.
     InputField(rc, text, 2, 15, 66, charclass::Digits, false, attr::Yellow);
     const int v = DigitsValue(text);
     if (v >= 60 && v <= 66) {
-      rc.Settings[67] = text;
+      rc.Settings[kPageLengthEntry] = text;
       return;
     }
     BeepShort(rc);
@@ -141,9 +141,9 @@ void PageLengthScreen(Reconfig& rc) {
 // F: "YES" goes to "NO" in place; "NO" goes to "YES" and asks for the page length.
 // True when the prompt is asked again without drawing the menu.
 bool FormFeed(Reconfig& rc) {
-  std::string& s = rc.Settings[66];
+  std::string& s = rc.Settings[kSimulatedFormFeedEntry];
   if (s.empty()) s = "NO";
-  if (s == "YES") return Toggle(rc, 66, 14, "NO");
+  if (s == "YES") return Toggle(rc, kSimulatedFormFeedEntry, 14, "NO");
   if (s == "NO") {
     s = "YES";
     PageLengthScreen(rc);
@@ -180,9 +180,9 @@ void EnvelopeScreen(Reconfig& rc) {
       17, attr::White);
   ShowText(rc, "MAKE YOUR SELECTION - (A/B): ", 20, 0, attr::White, 1);
   GetChoice(rc, "AB");
-  if (rc.LastKey != 0) return;
+  if (rc.LastKey != lastkey::Accepted) return;
   if (rc.Answer == "B") {
-    rc.Settings[30] = "1";
+    rc.Settings[kAddressTabEntry] = "1";
     return;
   }
   for (;;) {
@@ -191,7 +191,7 @@ void EnvelopeScreen(Reconfig& rc) {
     InputField(rc, text, 2, 21, 63, charclass::Digits, false, attr::White);
     const int v = TrimBlanks(text).empty() ? 1 : DigitsValue(text);
     if (v >= 1 && v <= 45) {
-      rc.Settings[30] = std::to_string(v);
+      rc.Settings[kAddressTabEntry] = std::to_string(v);
       return;
     }
     BeepShort(rc);
@@ -200,7 +200,7 @@ void EnvelopeScreen(Reconfig& rc) {
 
 struct Charset {
   char letter;
-  char line, left, right;  // entries 14, 15 and 16
+  char line, left, right;  // the heading line and filler entries
 };
 constexpr Charset kCharsets[] = {
     {'A', char(196), char(177), char(177)},
@@ -233,12 +233,12 @@ void CharsetSelection(Reconfig& rc) {
   sample(21, "C - " + std::string(28, char(240)), "F - " + std::string(28, '|'));
   ShowText(rc, "MAKE YOUR SELECTION (A/B/C/D/E/F/X): ", 6, 0, attr::White, 1);
   GetChoice(rc, "ABCDEFX");
-  if (rc.LastKey != 0) return;
+  if (rc.LastKey != lastkey::Accepted) return;
   for (const Charset& c : kCharsets) {
     if (rc.Answer[0] != c.letter) continue;
-    rc.Settings[14] = std::string(1, c.line);
-    rc.Settings[15] = std::string(1, c.left);
-    rc.Settings[16] = std::string(1, c.right);
+    rc.Settings[kHeadingLineCharEntry] = std::string(1, c.line);
+    rc.Settings[kLeftFillerEntry] = std::string(1, c.left);
+    rc.Settings[kRightFillerEntry] = std::string(1, c.right);
   }
 }
 
@@ -263,7 +263,7 @@ void GraphicsScreens(Reconfig& rc) {
   for (const auto& l : lines) ShowText(rc, l.text, l.row, 9, attr::Yellow);
   MessageBar(rc, " CONTINUE OR QUIT (C/Q): ");
   GetChoice(rc, "CQ");
-  if (rc.LastKey == 0 && rc.Answer == "C") CharsetSelection(rc);
+  if (rc.LastKey == lastkey::Accepted && rc.Answer == "C") CharsetSelection(rc);
 }
 
 void LetterheadScreen(Reconfig& rc) {
@@ -287,17 +287,17 @@ void LetterheadScreen(Reconfig& rc) {
                    15, attr::White);
   ShowText(rc, "MAKE YOUR SELECTION - (A/B): ", 18, 0, attr::Yellow, 1);
   GetChoice(rc, "AB");
-  if (rc.LastKey != 0) return;
+  if (rc.LastKey != lastkey::Accepted) return;
   if (rc.Answer == "A") {
-    rc.Settings[28] = "YES";
-    rc.Settings[29] = "0";
+    rc.Settings[kLetterheadEntry] = "YES";
+    rc.Settings[kStartingLineEntry] = "0";
     return;
   }
-  rc.Settings[28] = "NO ";
+  rc.Settings[kLetterheadEntry] = "NO ";
   for (;;) {
     ShowText(rc, "BEGIN PRINTING HOW MANY LINES DOWN FROM TOP OF PAGE?", 20, 0, attr::Yellow);
     ShowText(rc, "Make Your Selection (1 to 15): ", 21, 0, attr::White, 1);
-    std::string& line = rc.Settings[29];
+    std::string& line = rc.Settings[kStartingLineEntry];
     line.clear();
     InputField(rc, line, 2, 21, 57, charclass::Digits, false, attr::White);
     line = TrimBlanks(line);
@@ -323,7 +323,7 @@ void LastLineScreen(Reconfig& rc) {
                     "Delete Key. Erasing the entire entry will print a 'Blank' ",
                     "line on the invoice in place of the entry.                "},
                    11, attr::Yellow);
-  std::string& line = rc.Settings[31];
+  std::string& line = rc.Settings[kLastInvoiceLineEntry];
   InputField(rc, line, 79, 20, 1, charclass::All, false, attr::Yellow);
   line = TrimRight(line);
 }
@@ -339,11 +339,11 @@ void PrintedOutputMenu(Reconfig& rc) {
     ShowText(rc, "Enter The 1st 'LETTER' Of Your Selection: ", kPromptRow, 0, attr::White, 1);
     GetChoice(rc, "BCDEFGLPMT");
     if (rc.LastKey == lastkey::F1 || rc.LastKey == lastkey::F10) return;
-    if (rc.LastKey != 0) continue;
+    if (rc.LastKey != lastkey::Accepted) continue;
     switch (rc.Answer[0]) {
-      case 'C': redraw = !Toggle(rc, 59, 6, "NO"); break;
-      case 'D': redraw = !Toggle(rc, 58, 7, "NO"); break;
-      case 'T': redraw = !Toggle(rc, 85, 12, "YES"); break;
+      case 'C': redraw = !Toggle(rc, kCenterCommentsEntry, 6, "NO"); break;
+      case 'D': redraw = !Toggle(rc, kDoubleWideEntry, 7, "NO"); break;
+      case 'T': redraw = !Toggle(rc, kPrintTelephoneEntry, 12, "YES"); break;
       case 'P':
         CycleRedirect(rc);
         redraw = false;

@@ -46,12 +46,13 @@ bool AskKind(Reconfig& rc, const PortBlock& b) {
            promptRow + 1, 0, attr::Grey);
   ShowText(rc, kKindPrompt, promptRow, 0, attr::White, 1);
   GetChoice(rc, kKindKeys);
-  if (b.entry == 86) ShowText(rc, std::string(71, char(205)), 12, 0, attr::CyanFrame);
+  if (b.entry == kFirstPrinterEntry)
+    ShowText(rc, std::string(71, char(205)), 12, 0, attr::CyanFrame);
   if (LeavesSetup(rc.LastKey)) return false;
-  if (rc.LastKey == 0) {
-    if (rc.Answer == "L") rc.Settings[b.entry] = port + ": = LASER";
-    if (rc.Answer == "D") rc.Settings[b.entry] = port + ": = DOT MATRIX";
-    if (rc.Answer == "N") rc.Settings[b.entry] = port + ": = NONE";
+  if (rc.LastKey == lastkey::Accepted) {
+    if (rc.Answer == "L") rc.Settings[b.entry] = PrinterKindText(b.entry, PrinterKind::Laser);
+    if (rc.Answer == "D") rc.Settings[b.entry] = PrinterKindText(b.entry, PrinterKind::DotMatrix);
+    if (rc.Answer == "N") rc.Settings[b.entry] = PrinterKindText(b.entry, PrinterKind::None);
   }
   for (int row : {promptRow, promptRow + 1})
     ShowText(rc, std::string(66, ' '), row, 0, attr::White);
@@ -59,8 +60,10 @@ bool AskKind(Reconfig& rc, const PortBlock& b) {
   return true;
 }
 
-const PortBlock kLpt1{86, "LPT1", "Enter The Kind Of Printer Connected To LPT1:", 4, ""};
-const PortBlock kLpt2{87, "LPT2", "Enter Type Of Printer Connected To LPT2:", 14, "  "};
+const PortBlock kLpt1{kFirstPrinterEntry, "LPT1", "Enter The Kind Of Printer Connected To LPT1:", 4,
+                      ""};
+const PortBlock kLpt2{kSecondPrinterEntry, "LPT2", "Enter Type Of Printer Connected To LPT2:", 14,
+                      "  "};
 
 }  // namespace
 
@@ -86,14 +89,14 @@ void PrinterSetup(Reconfig& rc) {
     }
     GetChoice(rc, kYesNoEnter);
     // N starts over with the entries as they now stand; anything else, Esc too, goes on.
-    if (rc.LastKey == 0 && rc.Answer == "N") continue;
+    if (rc.LastKey == lastkey::Accepted && rc.Answer == "N") continue;
     PrintedOutputMenu(rc);
     return;
   }
 }
 
 bool WaitPrinterReady(Reconfig& rc) {
-  rc.LastKey = 0;
+  rc.LastKey = lastkey::Accepted;
   while (rc.PrinterNumber != 0) {
     if (PrinterReady(rc, rc.PrinterNumber)) return true;
     BeepError(rc);
@@ -106,12 +109,12 @@ bool WaitPrinterReady(Reconfig& rc) {
 
 bool SetupPrinter(Reconfig& rc) {
   rc.PrinterNumber = 1;
-  const std::string& kind = rc.Settings[86];
-  if (kind == "LPT1: = LASER") {
+  const std::string& kind = rc.Settings[kFirstPrinterEntry];
+  if (kind == PrinterKindText(kFirstPrinterEntry, PrinterKind::Laser)) {
     if (!WaitPrinterReady(rc)) return false;
     HoldForNextJob(rc.Printer, kLaserInit);
     rc.Codes = kLaserCodes;
-  } else if (kind == "LPT1: = DOT MATRIX") {
+  } else if (kind == PrinterKindText(kFirstPrinterEntry, PrinterKind::DotMatrix)) {
     HoldForNextJob(rc.Printer, "");
     rc.Codes = kDotMatrixCodes;
   }

@@ -3,16 +3,17 @@
 #include <string>
 #include <string_view>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "reconfig/secondary_tax.h"
 
 namespace karv {
 
 namespace {
 
-// Entries of the settings table this screen edits.
-constexpr int kTaxCount = 44, kCodeOneFirstRate = 45, kSecondaryName = 60, kPrimaryName = 71,
-              kFirstRate = 72, kLastCategoryRate = 83, kOtherTaxRate = 84;
+// The primary rates this screen edits run from category 1's to the rate on the secondary
+// tax, which follows category 12's.
+constexpr int kFirstRate = PrimaryRateEntry(1), kLastCategoryRate = PrimaryRateEntry(kCategories);
+static_assert(kPrimaryOnSecondaryRateEntry == kLastCategoryRate + 1);
 
 constexpr int kNameWidth = 11, kRateWidth = 7, kRateCol = 58, kQuestionRow = 20;
 constexpr int kPrimaryRow = 13, kPrimaryCol = 57, kSecondaryRow = 17, kSecondaryCol = 58;
@@ -21,11 +22,6 @@ constexpr int kNameBoxRow = 10;
 constexpr const char* kMustBeNamed = "The Sales Tax Fields MUST Be Given A Name For Reference:";
 constexpr const char* kMustBeUnique = "Each Of The Two Tax Fields MUST Have A Unique Name:";
 constexpr const char* kSecondaryHint = "F5 = Secondary Tax Screen";
-
-// Letters a-z only; the names are compared and printed byte for byte.
-std::string UpperTrimmed(std::string_view s) {
-  return UpperAscii(TrimRight(s));
-}
 
 // Whether the number a rate text starts with is zero: blanks are skipped, then a sign,
 // digits and one decimal point; anything else ends the number. Any non-zero digit
@@ -48,9 +44,8 @@ bool RateIsZero(std::string_view text) {
   return true;
 }
 
-// Sales category k (1-12) is named in entry k, except category 12, named in entry 57.
 std::string CategoryLabel(const SettingsTable& settings, int k) {
-  return Fit(TrimRight(settings[k == 12 ? 57 : k]), 18, '.');
+  return Fit(TrimRight(settings[CategoryNameEntry(k)]), 18, '.');
 }
 
 enum class Step { TaxCount, PrimaryName, SecondaryName, Rates, SecondaryRoutine, Leave };
@@ -75,7 +70,7 @@ class SalesTaxScreen {
 
  private:
   std::string& Entry(int n) { return rc_.Settings[n]; }
-  bool TwoTaxes() { return Entry(kTaxCount) == "2"; }
+  bool TwoTaxes() { return Entry(kTaxCountEntry) == "2"; }
 
   void DrawTaxCountScreen() {
     NewScreen(rc_);
@@ -106,8 +101,8 @@ class SalesTaxScreen {
   // With no secondary tax, code 1's rates (.01 for categories 1 to 10, .00 for 11 and
   // 12) and the secondary name go back to their defaults before any name is asked.
   void ResetCodeOne() {
-    for (int c = 1; c <= 12; ++c) Entry(kCodeOneFirstRate - 1 + c) = c <= 10 ? ".01" : ".00";
-    Entry(kSecondaryName) = "<Original>";
+    for (int c = 1; c <= kCategories; ++c) Entry(CodeOneRateEntry(c)) = c <= 10 ? ".01" : ".00";
+    Entry(kSecondaryTaxNameEntry) = "<Original>";
   }
 
   Step AskTaxCount() {
@@ -121,11 +116,11 @@ class SalesTaxScreen {
       if (LeavesScreen(key)) return Step::Leave;
       BeepShort(rc_);
     }
-    Entry(kTaxCount) = rc_.Answer;
+    Entry(kTaxCountEntry) = rc_.Answer;
     if (rc_.Answer == "0") {
       ResetCodeOne();
-      for (int e = kFirstRate; e <= kOtherTaxRate; ++e) Entry(e) = ".00";
-      Entry(kPrimaryName).clear();  // the next save names it STATE TAX
+      for (int e = kFirstRate; e <= kPrimaryOnSecondaryRateEntry; ++e) Entry(e) = ".00";
+      Entry(kPrimaryTaxNameEntry).clear();  // the next save names it STATE TAX
       BeepDone(rc_);
       ShowText(rc_, "SALES TAX HAS BEEN RECONFIGURED - SET TO 'NO' SALES TAX:", kQuestionRow, 0,
                attr::White, 1);
@@ -158,10 +153,10 @@ class SalesTaxScreen {
              attr::White);
     ShowText(rc_, "(Examples: SalesTax II, County Tax, City Tax, Local Tax, Etc.)", 18, 0,
              attr::Grey);
-    Entry(kSecondaryName) = UpperTrimmed(Entry(kSecondaryName));
-    Entry(kPrimaryName) = UpperTrimmed(Entry(kPrimaryName));
-    ShowName(kPrimaryName, kPrimaryRow, kPrimaryCol);
-    ShowName(kSecondaryName, kSecondaryRow, kSecondaryCol);
+    Entry(kSecondaryTaxNameEntry) = UpperTrimRight(Entry(kSecondaryTaxNameEntry));
+    Entry(kPrimaryTaxNameEntry) = UpperTrimRight(Entry(kPrimaryTaxNameEntry));
+    ShowName(kPrimaryTaxNameEntry, kPrimaryRow, kPrimaryCol);
+    ShowName(kSecondaryTaxNameEntry, kSecondaryRow, kSecondaryCol);
   }
 
   // A name longer than its field (a hand-edited ZMR.CNF) is shown cut, as the field
@@ -173,7 +168,7 @@ class SalesTaxScreen {
   void EditName(int entry, int row, int col) {
     std::string value = Entry(entry);
     InputField(rc_, value, kNameWidth, row, col, charclass::All, false, attr::Yellow);
-    Entry(entry) = UpperTrimmed(value);
+    Entry(entry) = UpperTrimRight(value);
     ShowName(entry, row, col);
   }
 
@@ -185,13 +180,13 @@ class SalesTaxScreen {
   Step AfterPrimaryName() { return TwoTaxes() ? Step::SecondaryName : Step::Rates; }
 
   Step EditPrimaryName() {
-    EditName(kPrimaryName, kPrimaryRow, kPrimaryCol);
+    EditName(kPrimaryTaxNameEntry, kPrimaryRow, kPrimaryCol);
     const int key = rc_.LastKey;
-    if (Entry(kPrimaryName).empty()) {
+    if (Entry(kPrimaryTaxNameEntry).empty()) {
       RefuseName(kMustBeNamed);
       return Step::PrimaryName;
     }
-    if (Entry(kPrimaryName) == Entry(kSecondaryName)) {
+    if (Entry(kPrimaryTaxNameEntry) == Entry(kSecondaryTaxNameEntry)) {
       RefuseName(kMustBeUnique);
       return AfterPrimaryName();  // the key that ended the field is not looked at
     }
@@ -201,13 +196,13 @@ class SalesTaxScreen {
   }
 
   Step EditSecondaryName() {
-    EditName(kSecondaryName, kSecondaryRow, kSecondaryCol);
+    EditName(kSecondaryTaxNameEntry, kSecondaryRow, kSecondaryCol);
     const int key = rc_.LastKey;
-    if (Entry(kSecondaryName) == Entry(kPrimaryName)) {
+    if (Entry(kSecondaryTaxNameEntry) == Entry(kPrimaryTaxNameEntry)) {
       RefuseName(kMustBeUnique);
       return Step::SecondaryName;
     }
-    if (Entry(kSecondaryName).empty()) {
+    if (Entry(kSecondaryTaxNameEntry).empty()) {
       RefuseName(kMustBeNamed);
       return Step::SecondaryName;
     }
@@ -217,8 +212,8 @@ class SalesTaxScreen {
     return Step::Rates;
   }
 
-  int LastRateEntry() { return TwoTaxes() ? kOtherTaxRate : kLastCategoryRate; }
-  static int RateRow(int entry) { return entry - 66; }
+  int LastRateEntry() { return TwoTaxes() ? kPrimaryOnSecondaryRateEntry : kLastCategoryRate; }
+  static int RateRow(int entry) { return 6 + entry - kFirstRate; }  // rows 6 to 18
 
   void DrawRatesScreen() {
     NewScreen(rc_);
@@ -232,9 +227,9 @@ class SalesTaxScreen {
       ShowText(rc_, "Tax Rate Charged On " + CategoryLabel(rc_.Settings, k) + ":   -------", k + 5,
                16, attr::Grey);
     if (TwoTaxes())
-      ShowText(rc_, "Tax Rate Charged Upon 'OTHER TAX'.....:   -------", RateRow(kOtherTaxRate), 16,
-               attr::Grey);
-    for (int e = kFirstRate; e <= kOtherTaxRate; ++e) {
+      ShowText(rc_, "Tax Rate Charged Upon 'OTHER TAX'.....:   -------",
+               RateRow(kPrimaryOnSecondaryRateEntry), 16, attr::Grey);
+    for (int e = kFirstRate; e <= kPrimaryOnSecondaryRateEntry; ++e) {
       std::string& rate = Entry(e);
       const size_t begin = rate.find_first_not_of(' ');
       rate = begin == std::string::npos ? std::string() : rate.substr(begin, kRateWidth);
@@ -254,11 +249,11 @@ class SalesTaxScreen {
     int e = kFirstRate;
     while (e <= LastRateEntry()) {
       std::string& rate = Entry(e);
-      rate = UpperTrimmed(rate);
+      rate = UpperTrimRight(rate);
       std::string value = rate;
       InputField(rc_, value, kRateWidth, RateRow(e), kRateCol,
                  charclass::Digits | charclass::Punctuation, false, attr::Yellow);
-      rate = UpperTrimmed(value);
+      rate = UpperTrimRight(value);
       ShowText(rc_, rate, RateRow(e), kRateCol, attr::Yellow);
       const int key = rc_.LastKey;
       if (key == lastkey::F5) return Step::SecondaryRoutine;

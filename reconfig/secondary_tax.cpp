@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "reconfig/tax_grid.h"
 #include "reconfig/tax_printout.h"
 
@@ -10,7 +10,6 @@ namespace karv {
 
 namespace {
 
-constexpr int kSecondaryName = 60;
 constexpr uint8_t kTitleFill = 121;  // light blue on grey
 
 void ShowExplanation(Reconfig& rc) {
@@ -67,11 +66,11 @@ void DrawMenu(Reconfig& rc) {
 }  // namespace
 
 std::string QuotedSecondaryTaxName(const SettingsTable& settings) {
-  return "\"" + TrimRight(settings[kSecondaryName]).substr(0, 11) + "\"";
+  return "\"" + TrimRight(settings[kSecondaryTaxNameEntry]).substr(0, 11) + "\"";
 }
 
 void SecondaryTaxRoutine(Reconfig& rc) {
-  std::string& name = rc.Settings[kSecondaryName];
+  std::string& name = rc.Settings[kSecondaryTaxNameEntry];
   if (TrimRight(name).empty()) name = "OTHER TAX";
   if (rc.LastKey != lastkey::F5) ShowExplanation(rc);
   for (;;) {
@@ -90,7 +89,7 @@ void SecondaryTaxRoutine(Reconfig& rc) {
     }
     if (rc.Answer == "P") {
       PrintTaxTable(rc);
-      rc.LastKey = 0;  // F1 or F10 at the printer prompt only come back here
+      rc.LastKey = lastkey::Accepted;  // F1 or F10 at the printer prompt only come back here
       continue;
     }
     if (TaxGrid(rc) == GridEnd::LeaveRoutine) return;

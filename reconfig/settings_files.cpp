@@ -6,8 +6,8 @@
 #include "common/files/save_problems.h"
 #include "common/files/status.h"
 #include "common/suite/names.h"
-#include "common/text/failure_reason.h"
 #include "common/ui/held_files.h"
+#include "platform/text/failure_reason.h"
 
 namespace karv {
 

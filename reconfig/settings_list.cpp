@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "reconfig/printer_setup.h"
 
 namespace karv {
@@ -12,11 +12,6 @@ namespace {
 const std::string kDashLine = "     " + std::string(70, '-');
 constexpr const char* kHeadingLine =
     "     NAME OF SETTING                         :     CURRENT SETTING";
-
-std::string TrimLeft(const std::string& s) {
-  const size_t begin = s.find_first_not_of(' ');
-  return begin == std::string::npos ? "" : s.substr(begin);
-}
 
 // The system date as month-day-year, whatever the configured date format.
 std::string TodayLine(Reconfig& rc) {
@@ -52,59 +47,68 @@ void PageOne(Reconfig& rc) {
   PrintLine(rc, TodayLine(rc));
   PrintLine(rc, "");
   Heading(rc);
-  for (int n = 1; n <= 11; ++n) PrintLine(rc, Numbered("SALE CATEGORY #", n, 47) + TrimRight(S[n]));
-  PrintLine(rc, Numbered("SALE CATEGORY #", 12, 47) + TrimRight(S[57]));
+  for (int n = 1; n <= kCategories; ++n)
+    PrintLine(rc, Numbered("SALE CATEGORY #", n, 47) + TrimRight(S[CategoryNameEntry(n)]));
   PrintLine(rc, "");
-  PrintLine(rc, "     STARTING CUSTOMER ID NUMBER ............: " + TrimLeft(S[12]));
-  PrintLine(rc, "     STARTING INVOICE ID NUMBER .............: " + TrimLeft(S[13]));
-  PrintLine(rc, "     COPIES OF PRINTED INVOICES .............: " + S[17]);
+  PrintLine(rc,
+            "     STARTING CUSTOMER ID NUMBER ............: " + TrimLeft(S[kFirstCustomerIdEntry]));
+  PrintLine(rc,
+            "     STARTING INVOICE ID NUMBER .............: " + TrimLeft(S[kFirstInvoiceIdEntry]));
+  PrintLine(rc, "     COPIES OF PRINTED INVOICES .............: " + S[kInvoiceCopiesEntry]);
   PrintLine(rc, "");
-  for (int n = 1; n <= 12; ++n) {
+  for (int n = 1; n <= kCategories; ++n) {
     // "#1.." to "#9..", then "#10." to "#12.": 48 characters.
     std::string label = "     PRIMARY SALES TAX % ON SALE CATEGORY #" + std::to_string(n);
     label.resize(46, '.');
-    PrintLine(rc, label + ": " + TrimRight(S[71 + n]));
+    PrintLine(rc, label + ": " + TrimRight(S[PrimaryRateEntry(n)]));
   }
-  PrintLine(rc, "     PRIMARY SALES TAX % ON SECONDARY TAX.....: " + TrimRight(S[84]));
+  PrintLine(rc, "     PRIMARY SALES TAX % ON SECONDARY TAX.....: " +
+                    TrimRight(S[kPrimaryOnSecondaryRateEntry]));
   PrintLine(rc, "");
-  for (int n = 1; n <= 10; ++n) PrintLine(rc, Numbered("TERMS & CONDITIONS #", n, 47) + S[17 + n]);
+  for (int n = 1; n <= kTermsChoices; ++n)
+    PrintLine(rc, Numbered("TERMS & CONDITIONS #", n, 47) + S[TermsEntry(n)]);
   PrintLine(rc, "");
-  PrintLine(rc, "     PRINTED OUTPUT WILL BE SENT TO..........: " + S[70]);
-  PrintLine(rc, "     HORIZONTAL LINE CHARACTER ..............: " + S[14]);
-  PrintLine(rc, "     LEFT FILLER CHARACTER ..................: " + FillerOrBlank(S[15]));
-  PrintLine(rc, "     RIGHT FILLER CHARACTER .................: " + FillerOrBlank(S[16]));
+  PrintLine(rc, "     PRINTED OUTPUT WILL BE SENT TO..........: " + S[kOutputDestinationEntry]);
+  PrintLine(rc, "     HORIZONTAL LINE CHARACTER ..............: " + S[kHeadingLineCharEntry]);
+  PrintLine(rc,
+            "     LEFT FILLER CHARACTER ..................: " + FillerOrBlank(S[kLeftFillerEntry]));
+  PrintLine(
+      rc, "     RIGHT FILLER CHARACTER .................: " + FillerOrBlank(S[kRightFillerEntry]));
   EjectPage(rc);
 }
 
 void PageTwo(Reconfig& rc) {
   const SettingsTable& S = rc.Settings;
   Heading(rc);
-  PrintLine(rc, "     USE KARV PLUS(+) LETTERHEADS (Yes/No)...: " + S[28]);
-  PrintLine(rc, "     USE DOUBLE WIDE PRINT ON PAGE HEADINGS..: " + S[58]);
-  PrintLine(rc, "     STARTING LINE# - FOR PRINTED INVOICE ...: " + S[29]);
-  PrintLine(rc, "     AUTO-CENTER THE 5 INVOICE COMMENT LINES.: " + S[59]);
-  PrintLine(rc, "     PRINT CUSTOMER's TELEPHONE ON INVOICES..: " + S[85]);
-  PrintLine(rc, "     ADDRESS TAB POSITION - WINDOW ENVELOPES.: " + S[30]);
+  PrintLine(rc, "     USE KARV PLUS(+) LETTERHEADS (Yes/No)...: " + S[kLetterheadEntry]);
+  PrintLine(rc, "     USE DOUBLE WIDE PRINT ON PAGE HEADINGS..: " + S[kDoubleWideEntry]);
+  PrintLine(rc, "     STARTING LINE# - FOR PRINTED INVOICE ...: " + S[kStartingLineEntry]);
+  PrintLine(rc, "     AUTO-CENTER THE 5 INVOICE COMMENT LINES.: " + S[kCenterCommentsEntry]);
+  PrintLine(rc, "     PRINT CUSTOMER's TELEPHONE ON INVOICES..: " + S[kPrintTelephoneEntry]);
+  PrintLine(rc, "     ADDRESS TAB POSITION - WINDOW ENVELOPES.: " + S[kAddressTabEntry]);
   PrintLine(rc, "");
-  PrintLine(rc, "     FORMFEEDS (Use A Simulated FormFeed?)...: " + S[66]);
-  PrintLine(rc, "     LENGTH OF PRINTED PAGE IN LINESPACES....: " + S[67]);
+  PrintLine(rc, "     FORMFEEDS (Use A Simulated FormFeed?)...: " + S[kSimulatedFormFeedEntry]);
+  PrintLine(rc, "     LENGTH OF PRINTED PAGE IN LINESPACES....: " + S[kPageLengthEntry]);
   PrintLine(rc, "");
   PrintLine(rc, std::string(18, ' ') + "*** LAST LINE TO BE PRINTED ON INVOICE ***");
-  PrintLine(rc, S[31]);
+  PrintLine(rc, S[kLastInvoiceLineEntry]);
   PrintLine(rc, "");
-  for (int n = 1; n <= 6; ++n)
-    PrintLine(rc, "     HEADING LINE #" + std::to_string(n) + " ....: " + S[31 + n]);
+  for (int n = 1; n <= kPageTextLines; ++n)
+    PrintLine(rc, "     HEADING LINE #" + std::to_string(n) + " ....: " + S[HeadingLineEntry(n)]);
   PrintLine(rc, "");
-  for (int n = 1; n <= 6; ++n)
-    PrintLine(rc, "     FOOTER LINE #" + std::to_string(n) + " .....: " + S[37 + n]);
+  for (int n = 1; n <= kPageTextLines; ++n)
+    PrintLine(rc, "     FOOTER LINE #" + std::to_string(n) + " .....: " + S[FooterLineEntry(n)]);
   PrintLine(rc, "");
   // The pound and yen signs are CP437 156 and 157.
-  PrintLine(rc,
-            "     CURRENCY SYMBOL.....: " + S[64] + "   ($, \x9c, \x9d, Etc.    ? = No Symbol)");
-  PrintLine(rc, "     FRACTION SYMBOL.....: " + S[65] + "   (Dec/Comma = 1,111.11 or 1.111,11)");
+  PrintLine(rc, "     CURRENCY SYMBOL.....: " + S[kCurrencySymbolEntry] +
+                    "   ($, \x9c, \x9d, Etc.    ? = No Symbol)");
+  PrintLine(rc, "     FRACTION SYMBOL.....: " + S[kFractionSymbolEntry] +
+                    "   (Dec/Comma = 1,111.11 or 1.111,11)");
   PrintLine(rc, "");
-  PrintLine(rc, "     DATE FORMAT.........: " + S[62] + "   (YY/MM/DD, DD/MM/YY, MM/DD/YY)");
-  PrintLine(rc, "     12 OR 24 HOUR CLOCK.: " + S[63] + "   (eg:  1:16pm  OR  13:16)");
+  PrintLine(rc, "     DATE FORMAT.........: " + S[kDateFormatEntry] +
+                    "   (YY/MM/DD, DD/MM/YY, MM/DD/YY)");
+  PrintLine(rc,
+            "     12 OR 24 HOUR CLOCK.: " + S[kClockFormatEntry] + "   (eg:  1:16pm  OR  13:16)");
   EjectPage(rc);
 }
 

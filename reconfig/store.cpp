@@ -11,7 +11,7 @@
 #include "common/files/status.h"
 #include "common/files/system_calls.h"
 #include "common/files/whole_file.h"
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
@@ -59,9 +59,11 @@ void LoadSettings(Reconfig& rc) {
   NoteRead(rc.SettingsFile, read);
   if (read.Read()) {
     ReadSettingsText(read.bytes, rc.Settings);
-    if (rc.Settings[15].empty()) rc.Settings[15] = " ";
-    if (rc.Settings[16].empty()) rc.Settings[16] = " ";
-    if (rc.Settings[66] != "YES" && rc.Settings[66] != "NO") rc.Settings[66] = "NO";
+    if (rc.Settings[kLeftFillerEntry].empty()) rc.Settings[kLeftFillerEntry] = " ";
+    if (rc.Settings[kRightFillerEntry].empty()) rc.Settings[kRightFillerEntry] = " ";
+    if (rc.Settings[kSimulatedFormFeedEntry] != "YES" &&
+        rc.Settings[kSimulatedFormFeedEntry] != "NO")
+      rc.Settings[kSimulatedFormFeedEntry] = "NO";
   }
   LoadTaxCodes(rc);
 }
@@ -74,18 +76,20 @@ void LoadTaxCodes(Reconfig& rc) {
   if (read.outcome == ReadOutcome::Missing) {
     // No file yet: code 1 is the set that entries 61 and 45 to 56 describe.
     TaxCodeRecord& first = rc.TaxCodes[0];
-    const std::string& name = rc.Settings[61];
+    const std::string& name = rc.Settings[kCodeOneNameEntry];
     for (size_t i = 0; i < first.name.size(); ++i) first.name[i] = i < name.size() ? name[i] : ' ';
     for (int c = 1; c <= kTaxCategories; ++c)
-      first.rates[size_t(c - 1)] = Fixed4FromText(rc.Settings[44 + c]);
+      first.rates[size_t(c - 1)] = Fixed4FromText(rc.Settings[CodeOneRateEntry(c)]);
     return;
   }
   ReadTaxCodeImage(read.bytes, rc.TaxCodes);
 }
 
 SaveOutcome SaveSettings(Reconfig& rc) {
-  if (TrimRight(rc.Settings[60]).empty()) rc.Settings[60] = "OTHER TAX";
-  if (TrimRight(rc.Settings[71]).empty()) rc.Settings[71] = "STATE TAX";
+  if (TrimRight(rc.Settings[kSecondaryTaxNameEntry]).empty())
+    rc.Settings[kSecondaryTaxNameEntry] = "OTHER TAX";
+  if (TrimRight(rc.Settings[kPrimaryTaxNameEntry]).empty())
+    rc.Settings[kPrimaryTaxNameEntry] = "STATE TAX";
   ReplacingFile taxCodes, settings;
   SaveOutcome out;
   auto failed = [&out](int st, const char* name) {

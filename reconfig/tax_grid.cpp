@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 #include "reconfig/secondary_tax.h"
 
 namespace karv {
@@ -17,7 +17,6 @@ constexpr int kCodesPerPage = 6, kPages = 16;
 constexpr int kCodeRow = 7, kNameRow = 8, kHelpRow = 22;
 constexpr int kFirstColumn = 14, kColumnStep = 11;  // the name cell of a page's first code
 constexpr int kNameWidth = 10, kRateWidth = 5;
-constexpr int kFirstCodeOneRate = 45, kCodeOneName = 61;
 
 constexpr std::string_view kGridHelp =
     "[ L/R Arrows=Column Choice   PgUp/PgDn=Pages   Enter=Edit ]";
@@ -40,11 +39,6 @@ std::string EmptyColumns() {
   std::string out;
   for (int j = 0; j < kCodesPerPage; ++j) out += kBar + std::string(10, ' ');
   return out;
-}
-
-// Sales category k (1-12) is named in entry k, except category 12, named in entry 57.
-int CategoryEntry(int k) {
-  return k == 12 ? 57 : k;
 }
 
 // A column's name and twelve rates as the user types them: the name, then the rates of
@@ -96,8 +90,8 @@ class Grid {
     for (int j = 0; j < kCodesPerPage; ++j) rule += kCross + std::string(10, kLine);
     ShowText(rc_, rule, 9, 2, attr::White);
     for (int k = 1; k <= kTaxCategories; ++k)
-      ShowText(rc_, Fit(rc_.Settings[CategoryEntry(k)] + "-----------", 11) + EmptyColumns(), 9 + k,
-               2, attr::White);
+      ShowText(rc_, Fit(rc_.Settings[CategoryNameEntry(k)] + "-----------", 11) + EmptyColumns(),
+               9 + k, 2, attr::White);
   }
 
   void DrawTaxPage() {
@@ -229,9 +223,9 @@ class Grid {
     const std::string name = Fit(texts[0], kNameWidth);
     std::copy(name.begin(), name.end(), code.name.begin());
     if (currentCode_ == 1) {
-      rc_.Settings[kCodeOneName] = texts[0];
+      rc_.Settings[kCodeOneNameEntry] = texts[0];
       for (int c = 1; c <= kTaxCategories; ++c)
-        rc_.Settings[kFirstCodeOneRate - 1 + c] = texts[size_t(c)];
+        rc_.Settings[CodeOneRateEntry(c)] = texts[size_t(c)];
     }
     DrawTaxPage();
     ShowText(rc_, kGridHelp, kHelpRow, 0, attr::CyanFrame);

@@ -68,7 +68,7 @@ void PrintTaxTable(Reconfig& rc) {
     rc.Answer = ExtendedKeyText(scan::F10);
     return;
   }
-  if (rc.LastKey != 0) {  // Esc, F1, and the other exit keys leave too
+  if (rc.LastKey != lastkey::Accepted) {  // Esc, F1, and the other exit keys leave too
     rc.Answer = ExtendedKeyText(scan::F1);
     return;
   }

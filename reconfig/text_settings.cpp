@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
@@ -44,11 +44,6 @@ void StartScreen(Reconfig& rc) {
   StatusBar(rc);
 }
 
-// Category k (1-12) lives in entry k, except category 12, which lives in entry 57.
-int CategoryEntry(int k) {
-  return k == 12 ? 57 : k;
-}
-
 }  // namespace
 
 void CategoryNamesEditor(Reconfig& rc) {
@@ -57,19 +52,19 @@ void CategoryNamesEditor(Reconfig& rc) {
   DrawBox(rc, 2, 24, 4, 56, attr::CyanFrame, attr::White);
   ShowText(rc, " RENAME ALL SALES CATEGORIES ", 3, 25, attr::White);
   DrawBox(rc, 6, 11, 21, 69, attr::CyanFrame, attr::White);
-  for (int k = 1; k <= 12; ++k)
+  for (int k = 1; k <= kCategories; ++k)
     ShowText(rc, "Enter New Name For Sales Category #" + std::to_string(k) + ":  -----------",
              k + 7, 15, attr::Grey);
   // Categories 1-11 are shown without their padding; category 12 is shown as stored,
   // so after a finished visit its padding blanks the dashes behind it.
-  for (int k = 1; k <= 12; ++k) {
-    std::string& entry = rc.Settings[CategoryEntry(k)];
+  for (int k = 1; k <= kCategories; ++k) {
+    std::string& entry = rc.Settings[CategoryNameEntry(k)];
     entry = entry.substr(0, kWidth);
     ShowText(rc, k == 12 ? entry : TrimRight(entry), k + 7, kCol, attr::White);
   }
 
-  bool finished = EditLines(rc, 12, false, [&](int i) {
-    std::string& entry = rc.Settings[CategoryEntry(i + 1)];
+  bool finished = EditLines(rc, kCategories, false, [&](int i) {
+    std::string& entry = rc.Settings[CategoryNameEntry(i + 1)];
     std::string value = entry;
     InputField(rc, value, kWidth, i + 8, kCol, charclass::All, false, attr::Yellow);
     entry = TrimRight(value);
@@ -78,29 +73,29 @@ void CategoryNamesEditor(Reconfig& rc) {
     AnswerLeavingKey(rc);
     return;
   }
-  for (int k = 1; k <= 12; ++k) {
-    std::string& entry = rc.Settings[CategoryEntry(k)];
+  for (int k = 1; k <= kCategories; ++k) {
+    std::string& entry = rc.Settings[CategoryNameEntry(k)];
     entry = Fit(entry, kWidth, ' ');
   }
 }
 
 void TermsEditor(Reconfig& rc) {
-  constexpr int kWidth = 25, kCol = 46, kFirst = 18;
+  constexpr int kWidth = 25, kCol = 46;
   StartScreen(rc);
   DrawBox(rc, 2, 22, 4, 57, attr::CyanFrame, attr::White);
   ShowText(rc, " CHANGE THE TERMS & CONDITIONS ", 3, 0, attr::White);
   DrawBox(rc, 7, 7, 18, 75, attr::CyanFrame, attr::White);
-  for (int i = 1; i <= 10; ++i)
+  for (int i = 1; i <= kTermsChoices; ++i)
     ShowText(rc, "Enter New Terms For Selection #" + std::to_string(i) + ":", i + 7, 11,
              attr::Grey);
-  for (int k = kFirst; k < kFirst + 10; ++k) {
-    std::string& entry = rc.Settings[k];
+  for (int n = 1; n <= kTermsChoices; ++n) {
+    std::string& entry = rc.Settings[TermsEntry(n)];
     entry = TrimRight(entry).substr(0, kWidth);
-    ShowText(rc, entry, k - 10, kCol, attr::White);
+    ShowText(rc, entry, n + 7, kCol, attr::White);
   }
 
-  bool finished = EditLines(rc, 10, false, [&](int i) {
-    std::string& entry = rc.Settings[kFirst + i];
+  bool finished = EditLines(rc, kTermsChoices, false, [&](int i) {
+    std::string& entry = rc.Settings[TermsEntry(i + 1)];
     std::string value = entry;
     InputField(rc, value, kWidth, i + 8, kCol, charclass::All, false, attr::Yellow);
     entry = TrimRight(value);
@@ -111,12 +106,14 @@ void TermsEditor(Reconfig& rc) {
   }
   // Letters a-z only: the CP437 accented letters keep their case, as the main program
   // compares the stored terms byte for byte.
-  for (int k = kFirst; k < kFirst + 10; ++k)
-    rc.Settings[k] = Fit(UpperAscii(rc.Settings[k]), kWidth, ' ');
+  for (int n = 1; n <= kTermsChoices; ++n) {
+    std::string& entry = rc.Settings[TermsEntry(n)];
+    entry = Fit(UpperAscii(entry), kWidth, ' ');
+  }
 }
 
 void PageHeaderEditor(Reconfig& rc) {
-  constexpr int kWidth = 78, kCol = 2, kFirst = 32;
+  constexpr int kWidth = 78, kCol = 2;
   StartScreen(rc);
   DrawBox(rc, 2, 5, 4, 76, attr::White, attr::White);
   DrawBox(rc, 6, 1, 15, 81, attr::White, attr::White);
@@ -128,40 +125,41 @@ void PageHeaderEditor(Reconfig& rc) {
 
   // Grey dashes mark the room left on the line. A value longer than the field (a
   // hand-edited ZMR.CNF) is shown cut, as the editor will cut it.
-  auto showLine = [&](int entry) {
-    const int row = entry - 24;
+  auto showLine = [&](int n) {
+    const int row = n + 7;
     ShowText(rc, std::string(kWidth, '-'), row, kCol, attr::Grey);
-    ShowText(rc, TrimRight(rc.Settings[entry]).substr(0, kWidth), row, kCol, attr::White);
+    ShowText(rc, TrimRight(rc.Settings[HeadingLineEntry(n)]).substr(0, kWidth), row, kCol,
+             attr::White);
   };
-  for (int k = kFirst; k < kFirst + 6; ++k) showLine(k);
+  for (int n = 1; n <= kPageTextLines; ++n) showLine(n);
 
-  EditLines(rc, 6, true, [&](int i) {
-    const int entry = kFirst + i;
-    std::string value = rc.Settings[entry];
-    InputField(rc, value, kWidth, entry - 24, kCol, charclass::All, false, attr::Yellow);
-    rc.Settings[entry] = value;
-    showLine(entry);
+  EditLines(rc, kPageTextLines, true, [&](int i) {
+    const int n = i + 1;
+    std::string value = rc.Settings[HeadingLineEntry(n)];
+    InputField(rc, value, kWidth, n + 7, kCol, charclass::All, false, attr::Yellow);
+    rc.Settings[HeadingLineEntry(n)] = value;
+    showLine(n);
   });
 }
 
 void PageFooterEditor(Reconfig& rc) {
-  constexpr int kWidth = 66, kCol = 12, kFirst = 38;
+  constexpr int kWidth = 66, kCol = 12;
   StartScreen(rc);
   DrawBox(rc, 2, 5, 4, 76, attr::White, attr::White);
   DrawBox(rc, 6, 1, 15, 80, attr::White, attr::White);
-  for (int i = 1; i <= 6; ++i)
+  for (int i = 1; i <= kPageTextLines; ++i)
     ShowText(rc, "Line #" + std::to_string(i) + ":", i + 7, 3, attr::Yellow);
   DrawBox(rc, 19, 9, 21, 72, attr::RedFrame, attr::White);
   ShowText(rc, kReplaceBanner, 20, 12, attr::White);
   ShowText(rc, "FOOTER DATA - MOTTOS, THANK YOU MESSAGES, ETC.", 3, 0, attr::White);
-  for (int k = kFirst; k < kFirst + 6; ++k)
-    ShowText(rc, Fit(rc.Settings[k], kWidth, '-'), k - 30, kCol, attr::White);
+  for (int n = 1; n <= kPageTextLines; ++n)
+    ShowText(rc, Fit(rc.Settings[FooterLineEntry(n)], kWidth, '-'), n + 7, kCol, attr::White);
 
-  EditLines(rc, 6, false, [&](int i) {
-    const int entry = kFirst + i;
-    std::string value = rc.Settings[entry];
-    InputField(rc, value, kWidth, entry - 30, kCol, charclass::All, false, attr::White);
-    rc.Settings[entry] = value;
+  EditLines(rc, kPageTextLines, false, [&](int i) {
+    const int n = i + 1;
+    std::string value = rc.Settings[FooterLineEntry(n)];
+    InputField(rc, value, kWidth, n + 7, kCol, charclass::All, false, attr::White);
+    rc.Settings[FooterLineEntry(n)] = value;
   });
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/suite/date_formats.h"
-#include "common/text/text.h"
 #include "common/ui/masked.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
@@ -27,9 +27,11 @@ std::string NormalisedTime(const std::string& typed, Clock& clock) {
   return typed;
 }
 
-std::optional<int> TwoDigitNumber(std::string_view s) {
-  if (s.size() != 2 || s[0] < '0' || s[0] > '9' || s[1] < '0' || s[1] > '9') return {};
-  return (s[0] - '0') * 10 + (s[1] - '0');
+std::optional<int> TwoDigitNumber(std::string_view digits) {
+  if (digits.size() != 2 || digits[0] < '0' || digits[0] > '9' || digits[1] < '0' ||
+      digits[1] > '9')
+    return {};
+  return (digits[0] - '0') * 10 + (digits[1] - '0');
 }
 
 struct Hms {
@@ -88,7 +90,7 @@ char AskFormat(Reconfig& rc, int row, const char* prompt, const char* allowed, c
     ShowText(rc, prompt, row, 0, attr::White, 1);
     const CursorState at = rc.console().Cursor();
     GetChoice(rc, allowed);
-    if (rc.LastKey == 0) {
+    if (rc.LastKey == lastkey::Accepted) {
       const char digit = rc.Answer[0] == '\r' ? enterMeans : rc.Answer[0];
       FastPrint(rc, std::string(1, digit), at.row, at.col, attr::Yellow);
       return digit;
@@ -137,13 +139,13 @@ void TimeDateFormats(Reconfig& rc) {
         break;
       case Step::EditDate:
         InputDate(rc, date, 13, 46, attr::Yellow, rc.Settings[kDateFormatEntry]);
-        if (rc.LastKey == 1) {
+        if (rc.LastKey == lastkey::DateInvalid) {
           step = Step::Date;
         } else if (rc.LastKey == lastkey::Esc) {
           return;
         } else if (rc.LastKey == lastkey::Up) {
           step = Step::ClockFormat;
-        } else if (rc.LastKey == 0) {
+        } else if (rc.LastKey == lastkey::DateValid) {
           ShowText(rc, "Enter Current Time: HH:MM:SS", 14, 0, attr::White);
           step = Step::Time;
         } else {
@@ -152,7 +154,8 @@ void TimeDateFormats(Reconfig& rc) {
         break;
       case Step::Time: {
         time = TimeText(clock.Now());
-        InputField(rc, time, 8, 14, 46, 6, false, attr::Yellow);
+        InputField(rc, time, 8, 14, 46, charclass::Digits | charclass::Punctuation, false,
+                   attr::Yellow);
         if (LeavesScreen(rc.LastKey)) return;
         if (rc.LastKey == lastkey::Up) {
           date = defaultDate;

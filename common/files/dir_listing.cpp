@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

@@ -15,8 +15,8 @@
 #include "common/files/status.h"
 #include "common/files/system_calls.h"
 #include "common/files/whole_file.h"
-#include "common/text/text.h"
 #include "platform/machine_settings.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

@@ -9,7 +9,7 @@
 #include "common/files/replacing_file.h"
 #include "common/files/status.h"
 #include "common/files/system_calls.h"
-#include "common/text/failure_reason.h"
+#include "platform/text/failure_reason.h"
 
 namespace karv {
 

@@ -1,6 +1,6 @@
 #include "common/suite/date_formats.h"
 
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

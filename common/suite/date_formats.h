@@ -8,7 +8,6 @@
 
 namespace karv {
 
-constexpr int kDateFormatEntry = 62, kClockFormatEntry = 63;
 constexpr std::array<std::string_view, 3> kDateFormats = {"MM/DD/YY", "DD/MM/YY", "YY/MM/DD"};
 
 // The date with two-digit day, month and year in the order of the format (exactly one of

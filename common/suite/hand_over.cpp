@@ -2,14 +2,12 @@
 
 #include <array>
 
-#include "common/text/dos_lines.h"
-#include "common/text/text.h"
+#include "platform/text/dos_lines.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
 namespace {
-constexpr int kFirstSettingEntry = 62;  // lines 2 to 5 hold entries 62 to 65
-
 template <typename Note>
 auto SettingLines(Note& note) {
   return std::array{&note.DateFormat, &note.ClockFormat, &note.CurrencySymbol,
@@ -18,7 +16,7 @@ auto SettingLines(Note& note) {
 }  // namespace
 
 std::string RequestOf(std::string_view line) {
-  return UpperAscii(TrimRight(line));
+  return UpperTrimRight(line);
 }
 
 HandOverNote HandOverFor(std::string_view module) {
@@ -29,8 +27,10 @@ HandOverNote HandOverFor(std::string_view module) {
 
 HandOverNote HandOverFor(std::string_view module, const SettingsTable& settings) {
   HandOverNote note = HandOverFor(module);
-  int entry = kFirstSettingEntry;
-  for (auto* line : SettingLines(note)) *line = settings[entry++];
+  note.DateFormat = settings[kDateFormatEntry];
+  note.ClockFormat = settings[kClockFormatEntry];
+  note.CurrencySymbol = settings[kCurrencySymbolEntry];
+  note.FractionSymbol = settings[kFractionSymbolEntry];
   return note;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/suite/names.h"
+#include "common/suite/settings_entries.h"
 
 namespace karv {
 
@@ -28,12 +29,5 @@ void PutDefaults(SettingsTable& table);
 void ReadSettingsText(std::string_view bytes, SettingsTable& table);
 // The ZMR.CNF image: the title and the 100 entries, each line ended by CR LF.
 std::string WriteSettingsText(const SettingsTable& table);
-
-// The erase orders that travel to the main program in entries 68 and 69.
-constexpr int kCustomerOrderEntry = 68, kInvoiceOrderEntry = 69;
-constexpr std::string_view kNoCustomerOrder = "CUSTOMER FILE";
-constexpr std::string_view kNoInvoiceOrder = "INVOICE FILE";
-constexpr std::string_view kKillCustomers = "KILL CUSTOMERS";
-constexpr std::string_view kKillInvoices = "KILL INVOICES";
 
 }  // namespace karv

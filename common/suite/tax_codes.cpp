@@ -3,21 +3,12 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/byte_order.h"
+
 namespace karv {
 
 namespace {
 constexpr Fixed4 kMax = std::numeric_limits<Fixed4>::max();
-
-void PutLe64(char* out, Fixed4 v) {
-  auto u = static_cast<uint64_t>(v);
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
-Fixed4 GetLe64(const char* in) {
-  uint64_t u = 0;
-  for (int i = 0; i < 8; ++i) u |= uint64_t(static_cast<uint8_t>(in[i])) << (8 * i);
-  return static_cast<Fixed4>(u);
-}
 }  // namespace
 
 // Exact decimal arithmetic, so ".06255" is 625.5 and rounds to 626.
@@ -65,13 +56,15 @@ std::string Fixed4ToText(Fixed4 value) {
 
 void EncodeTaxRecord(const TaxCodeRecord& rec, char out[kTaxRecordSize]) {
   std::memcpy(out, rec.name.data(), rec.name.size());
-  for (int c = 0; c < kTaxCategories; ++c) PutLe64(out + 10 + 8 * c, rec.rates[size_t(c)]);
+  for (int c = 0; c < kTaxCategories; ++c)
+    PutLe(out + 10 + 8 * c, static_cast<uint64_t>(rec.rates[size_t(c)]), 8);
 }
 
 TaxCodeRecord DecodeTaxRecord(const char in[kTaxRecordSize]) {
   TaxCodeRecord rec;
   std::memcpy(rec.name.data(), in, rec.name.size());
-  for (int c = 0; c < kTaxCategories; ++c) rec.rates[size_t(c)] = GetLe64(in + 10 + 8 * c);
+  for (int c = 0; c < kTaxCategories; ++c)
+    rec.rates[size_t(c)] = static_cast<Fixed4>(GetLe64(in + 10 + 8 * c));
   return rec;
 }
 

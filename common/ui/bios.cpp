@@ -37,7 +37,7 @@ void WaitTicks(UiContext& ui, int ticks) {
 
 CursorShape GetCursorShape(UiContext& ui) {
   const CursorState& c = ui.console().Cursor();
-  CursorShape shape{c.visible, c.startLine, c.endLine, ui.console().CellLastLine()};
+  CursorShape shape{c.visible, c.startLine, c.endLine};
   if (shape.endLine > shape.lastLine) shape.lastLine = shape.endLine;
   return shape;
 }

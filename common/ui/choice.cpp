@@ -29,7 +29,7 @@ int ExitCode(KeyPress k) {
 }  // namespace
 
 void GetChoice(UiContext& ui, std::string_view allowed) {
-  ui.LastKey = 0;
+  ui.LastKey = lastkey::Accepted;
   ui.console().Cursor().visible = true;
   for (;;) {
     const KeyPress k = ReadKey(ui);
@@ -52,7 +52,7 @@ void GetChoice(UiContext& ui, std::string_view allowed) {
 bool GetYesNo(UiContext& ui, std::string_view allowed) {
   for (;;) {
     GetChoice(ui, allowed);
-    if (ui.LastKey == 0) return ui.Answer == "Y";
+    if (ui.LastKey == lastkey::Accepted) return ui.Answer == "Y";
     if (ui.LastKey == lastkey::Esc) return false;
     BeepShort(ui);  // F1, F5, F10 or a cursor key: no answer
   }
@@ -61,7 +61,7 @@ bool GetYesNo(UiContext& ui, std::string_view allowed) {
 bool GetYesNoOrLeave(UiContext& ui, std::string_view allowed) {
   for (;;) {
     GetChoice(ui, allowed);
-    if (ui.LastKey == 0) return ui.Answer == "Y";
+    if (ui.LastKey == lastkey::Accepted) return ui.Answer == "Y";
     if (LeavesScreen(ui.LastKey)) return false;
     BeepShort(ui);  // F5 or a cursor key: no answer
   }

@@ -320,7 +320,7 @@ void InputField(UiContext& ui, std::string& value, int width, int row, int col, 
   SetEditStart(ui, n + 1, false);
   SetEditOptions(ui, "-", true, true, true, true);
   int exit = EditLine(ui, work, n, mask, mustFill, attr, pastes);
-  if (exit == 27) exit = lastkey::Esc;
+  if (exit == lastkey::EditorEsc) exit = lastkey::Esc;
   ui.LastKey = exit;
   value = work.substr(0, static_cast<size_t>(n));
 }

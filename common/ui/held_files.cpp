@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/files/save_problems.h"
-#include "common/text/failure_reason.h"
-#include "common/text/text.h"
+#include "platform/text/failure_reason.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

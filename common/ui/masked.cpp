@@ -443,7 +443,7 @@ int CheckDate(int month, int day, int& year) {
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (day > (leap ? 29 : 28)) return -1;
   }
-  return 0;
+  return lastkey::DateValid;
 }
 
 namespace {
@@ -484,7 +484,7 @@ void InputDate(UiContext& ui, std::string& date, int row, int col, uint8_t attr,
   SetEditStart(ui, n + 1, true);
   ui.LastKey = EditMasked(ui, date, n, kDateTemplate, data, charclass::Digits, false, attr, attr);
 
-  if (ui.LastKey == 27) {
+  if (ui.LastKey == lastkey::EditorEsc) {
     ui.LastKey = lastkey::Esc;
     return;
   }
@@ -499,14 +499,14 @@ void InputDate(UiContext& ui, std::string& date, int row, int col, uint8_t attr,
     const std::string mdy = MonthDayYear(date, dateFormat);
     int year = DecimalValue(mdy.substr(6, 2));
     ui.LastKey = CheckDate(DecimalValue(mdy.substr(0, 2)), DecimalValue(mdy.substr(3, 2)), year);
-    if (ui.LastKey == 0) return;
+    if (ui.LastKey == lastkey::DateValid) return;
   }
 
   BeepShort(ui);
   AskYesNoBox(ui, "INVALID DATE:", 7, 47);
   date.erase(std::remove(date.begin(), date.end(), ' '), date.end());
   for (int i = 0; i < 2 && !date.empty() && date.back() == '/'; ++i) date.pop_back();
-  ui.LastKey = 1;
+  ui.LastKey = lastkey::DateInvalid;
 }
 
 }  // namespace karv

@@ -33,15 +33,15 @@ int StripChars(std::string& text, std::string_view set);
 int EditMasked(UiContext& ui, std::string& text, int& length, std::string_view tmpl,
                std::string& data, int mask, bool mustFill, uint8_t fixedAttr, uint8_t editAttr);
 
-// 0 for a valid date, -1 otherwise. A two-digit year is widened in place: 50-99 to
-// the 1900s, 0-49 to the 2000s.
+// lastkey::DateValid (0) for a valid date, -1 otherwise. A two-digit year is widened in place:
+// 50-99 to the 1900s, 0-49 to the 2000s.
 int CheckDate(int month, int day, int& year);
 
 // Edits date in the "  /  /  " field at (row, col), read in the given date format
-// ("MM/DD/YY", "DD/MM/YY" or "YY/MM/DD"). LastKey: 0 valid, 1 invalid (after the
-// "INVALID DATE:" box; date then holds what was typed, without blanks), 13 or another
-// exit code with date "" for an empty field, -27 Esc, -59 F1, -68 F10, -72 Up (the
-// last four leave date as edited, unchecked).
+// ("MM/DD/YY", "DD/MM/YY" or "YY/MM/DD"). LastKey: lastkey::DateValid (0) valid,
+// lastkey::DateInvalid (1) invalid (after the "INVALID DATE:" box; date then holds what was typed,
+// without blanks), 13 or another exit code with date "" for an empty field, -27 Esc, -59 F1, -68
+// F10, -72 Up (the last four leave date as edited, unchecked).
 void InputDate(UiContext& ui, std::string& date, int row, int col, uint8_t attr,
                std::string_view dateFormat);
 

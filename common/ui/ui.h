@@ -24,7 +24,7 @@ constexpr uint8_t Grey = 7, Yellow = 14, White = 15, GreyOnBlue = 23, WhiteOnBlu
                   BlinkingOnRed = 207;
 }
 
-// Character classes that a field accepts (CharClassMask bits).
+// Character classes that a field accepts: the bits of a field's mask.
 namespace charclass {
 constexpr int Letters = 1, Digits = 2, Punctuation = 4, Control = 8, High = 16, Space = 32,
               All = -1;
@@ -106,7 +106,8 @@ Equipment GetEquipment(UiContext& ui);
 void WaitTicks(UiContext& ui, int ticks);
 struct CursorShape {
   bool visible = true;
-  int startLine = 6, endLine = 7, lastLine = 7;
+  int startLine = 6, endLine = 7;
+  int lastLine = 7;  // the last scan line of the character cell, which has 8
 };
 CursorShape GetCursorShape(UiContext& ui);
 KeyPress ReadKey(UiContext& ui);  // a paste is refused here: only text fields take one

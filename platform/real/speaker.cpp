@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/files/folder_entry.h"
+#include "platform/byte_order.h"
 #include "platform/machine_settings.h"
 #include "platform/real/real_devices.h"
 
@@ -65,25 +66,21 @@ void SleepTicks(int ticks) {
   if (ticks > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ticks * kTickSeconds));
 }
 
-void PutLe(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // The 44-byte header of a mono 16-bit PCM WAV file holding dataBytes of samples.
 std::string WavHeader(uint32_t dataBytes) {
   std::string h;
   h += "RIFF";
-  PutLe(h, 36 + dataBytes, 4);
+  AppendLe(h, 36 + dataBytes, 4);
   h += "WAVEfmt ";
-  PutLe(h, 16, 4);               // fmt chunk size
-  PutLe(h, 1, 2);                // PCM
-  PutLe(h, 1, 2);                // mono
-  PutLe(h, kSampleRate, 4);      // sample rate
-  PutLe(h, kSampleRate * 2, 4);  // byte rate
-  PutLe(h, 2, 2);                // block align
-  PutLe(h, 16, 2);               // bits per sample
+  AppendLe(h, 16, 4);               // fmt chunk size
+  AppendLe(h, 1, 2);                // PCM
+  AppendLe(h, 1, 2);                // mono
+  AppendLe(h, kSampleRate, 4);      // sample rate
+  AppendLe(h, kSampleRate * 2, 4);  // byte rate
+  AppendLe(h, 2, 2);                // block align
+  AppendLe(h, 16, 2);               // bits per sample
   h += "data";
-  PutLe(h, dataBytes, 4);
+  AppendLe(h, dataBytes, 4);
   return h;
 }
 
@@ -133,7 +130,7 @@ class WavSink {
     if (!ReadDataSize(fd, &dataBytes)) return false;
     std::string bytes;
     bytes.reserve(samples.size() * 2);
-    for (int16_t s : samples) PutLe(bytes, static_cast<uint16_t>(s), 2);
+    for (int16_t s : samples) AppendLe(bytes, static_cast<uint16_t>(s), 2);
     if (lseek(fd, static_cast<off_t>(kWavHeaderSize + dataBytes), SEEK_SET) < 0) return false;
     if (!WriteAll(fd, bytes.data(), bytes.size())) return false;
     const std::string header = WavHeader(dataBytes + static_cast<uint32_t>(bytes.size()));

@@ -20,12 +20,13 @@
 #include "common/files/backup_files.h"
 #include "common/files/lzw.h"
 #include "common/files/replacing_file.h"
-#include "invpack/inventory_file.h"
+#include "common/records/inventory_file.h"
 #include "platform/fake/fake_machine.h"
 #include "platform/terminal/restore.h"
 #include "reconfig/backup.h"
 #include "reconfig/reconfig.h"
 #include "tests/support/faults.h"
+#include "tests/support/key_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -52,21 +53,15 @@ struct Operation {
 void Keys(const std::string& keys, const std::function<void(Reconfig&)>& screen) {
   FakeMachine fm;
   fm.drives.roots['A'] = fs::current_path() / "A";
-  fm.console.Type(keys);
   Reconfig rc(fm.machine);
-  try {
-    screen(rc);
-  } catch (const KeysExhausted&) {
-  }
+  test::TypeAndRun(fm.console, keys, [&] { screen(rc); });
 }
 
 void Startup() {
   FakeMachine fm;
   fm.drives.roots['A'] = fs::current_path() / "A";
-  try {
-    RunReconfig(fm.machine);  // sweeps, draws the menu, loads, waits for a key
-  } catch (const KeysExhausted&) {
-  }
+  test::Returns(
+      [&] { RunReconfig(fm.machine); });  // sweeps, draws the menu, loads, waits for a key
 }
 
 const std::string kData = "customers and invoices, version two\r\n";

@@ -14,10 +14,11 @@
 #include <sstream>
 #include <string>
 
-#include "common/text/text.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/text/text.h"
 #include "reconfig/reconfig.h"
+#include "tests/support/key_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -86,12 +87,7 @@ bool OnScreen(const FakeMachine& fm, const std::string& text) {
 // Runs until the keys run out; true when they did (the program still waits).
 template <typename F>
 bool RunsDry(F run) {
-  try {
-    run();
-    return false;
-  } catch (const KeysExhausted&) {
-    return true;
-  }
+  return !test::Returns(run);
 }
 
 const std::string kCnf = "KARV++ 2.0\r\nTHE SETTINGS AS THEY WERE\r\n";

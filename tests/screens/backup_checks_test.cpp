@@ -23,6 +23,7 @@
 #include "platform/fake/fake_machine.h"
 #include "reconfig/backup.h"
 #include "tests/support/faults.h"
+#include "tests/support/key_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -52,11 +53,7 @@ class BackupChecks : public ::testing::Test {
   }
   // BackupMenu with the keys; it ends when they run out or the menu is left.
   void Run(const std::string& keys) {
-    fm.console.Type(keys);
-    try {
-      BackupMenu(rc);
-    } catch (const KeysExhausted&) {
-    }
+    test::TypeAndRun(fm.console, keys, [&] { BackupMenu(rc); });
   }
   void Compress() {
     fm.console.Type("{Wait}x");

@@ -9,19 +9,20 @@
 
 #include "common/files/lzw.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/key_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tones.h"
 
 namespace karv {
 namespace {
 
+using test::kBeepDone;
+using test::kBeepError;
+using test::kBeepShort;
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
+using test::Tones;
 using test::WriteFileBytes;
-using Tones = std::vector<std::pair<int, int>>;
-
-const Tones kShort = {{100, 1}};
-const Tones kError = {{75, 4}, {55, 5}};
-const Tones kDone = {{400, 1}, {600, 1}, {810, 1}};
 
 bool Contains(const Tones& tones, const Tones& part) {
   return std::search(tones.begin(), tones.end(), part.begin(), part.end()) != tones.end();
@@ -58,13 +59,7 @@ class BackupTest : public ::testing::Test {
   // Runs BackupMenu afresh with the keys; true when it returned, false when it was
   // still asking (the keys ran out). The screen and the tones of earlier runs stay.
   bool Run(const std::string& keys) {
-    fm.console.Type(keys);
-    try {
-      BackupMenu(rc);
-      return true;
-    } catch (const KeysExhausted&) {
-      return false;
-    }
+    return test::TypeAndRun(fm.console, keys, [&] { BackupMenu(rc); });
   }
 
   test::TempDir dir;
@@ -166,7 +161,7 @@ TEST_F(BackupTest, LocalRestoreLeavesDataFileOnNoMissingOrDamaged) {
   EXPECT_TRUE(Run("AY{Wait}x"));
   ExpectCentred(9, " MISSING FILE - DATA.BAK ", attr::White);
   ExpectCentred(10, "UNABLE TO BACKUP DATA.FIL", attr::White);
-  EXPECT_TRUE(Contains(fm.speaker.tones, kError));
+  EXPECT_TRUE(Contains(fm.speaker.tones, kBeepError));
 
   // A cut stream with no DATA.CHK is used only on the user's word; N keeps DATA.FIL.
   const std::string stream = CompressBytes(data);
@@ -186,13 +181,13 @@ TEST_F(BackupTest, InsuranceBackupToDriveA) {
   ExpectCentred(15, "READY TO COPY & COMPRESS 'DATA.FIL' TO DRIVE A:", attr::Yellow);
   ExpectCentred(16, "Insert 'Insurance Backup' Disk Into Drive A:", attr::White);
   ExpectCentred(17, "Ready To Make Backup Copy? (Y/N):", attr::White);
-  EXPECT_TRUE(Contains(fm.speaker.tones, kShort));
+  EXPECT_TRUE(Contains(fm.speaker.tones, kBeepShort));
 
   EXPECT_FALSE(Run("BAY{Wait}x"));  // x after the report; then the menu again
   ExpectCentred(3, "BACKUP DATA FILES", attr::White);
   EXPECT_TRUE(ReadFileBytes("A/DATA.BAK") == CompressBytes(data));
   EXPECT_FALSE(fs::exists("DATA.TMP"));
-  EXPECT_TRUE(Contains(fm.speaker.tones, kDone));
+  EXPECT_TRUE(Contains(fm.speaker.tones, kBeepDone));
 }
 
 TEST_F(BackupTest, InsuranceBackupReportScreen) {
@@ -209,7 +204,7 @@ TEST_F(BackupTest, InsuranceBackupReportScreen) {
 TEST_F(BackupTest, CurrentDriveIsRefused) {
   WriteFileBytes("DATA.FIL", data);
   EXPECT_TRUE(Run("BC{Esc}"));
-  EXPECT_EQ(fm.speaker.tones, kShort);
+  EXPECT_EQ(fm.speaker.tones, kBeepShort);
   EXPECT_TRUE(Run("CC{Esc}"));  // flow C: its own short beep, then the refusal
   EXPECT_EQ(fm.speaker.tones, (Tones{{100, 1}, {100, 1}, {100, 1}}));
   EXPECT_FALSE(fs::exists("A/DATA.BAK"));
@@ -298,7 +293,7 @@ TEST_F(BackupTest, InsuranceRestoreFromDriveA) {
   EXPECT_FALSE(fs::exists("DATA.BAK"));  // expanded into DATA.FIL, then removed
   EXPECT_FALSE(fs::exists("DATA.TMP"));
   EXPECT_TRUE(ReadFileBytes("A/DATA.BAK") == CompressBytes(data));
-  EXPECT_TRUE(Contains(fm.speaker.tones, kDone));
+  EXPECT_TRUE(Contains(fm.speaker.tones, kBeepDone));
   WriteFileBytes("DATA.FIL", "old records");
   EXPECT_FALSE(Run("CAYY{Wait}x"));
   ExpectCentred(3, "BACKUP DATA FILES", attr::White);
@@ -392,7 +387,7 @@ TEST_F(CompressModeTest, ReportsTheThreeSizes) {
   EXPECT_EQ(rc.Answer, report);
   EXPECT_EQ(c.Text(16, CentreColumn(31), 31), "Press Any Key To Exit Program: ");
   EXPECT_EQ(c.Attr(16, CentreColumn(31)), attr::BlackOnGrey);
-  EXPECT_EQ(fm.speaker.tones, kDone);
+  EXPECT_EQ(fm.speaker.tones, kBeepDone);
 
   fm.console.Type("{Wait}x");
   CompressMode(rc);
@@ -428,7 +423,7 @@ TEST_F(CompressModeTest, FailureKeepsTheOldBackup) {
   EXPECT_EQ(c.Text(16, CentreColumn(56), 56),
             "To Make 'Insurance Backups' To Disks In Another Drive.  ");
   EXPECT_EQ(c.Text(19, CentreColumn(30), 30), " Press Any Key To Continue....");
-  EXPECT_EQ(fm.speaker.tones, kError);
+  EXPECT_EQ(fm.speaker.tones, kBeepError);
   EXPECT_EQ(ReadFileBytes("DATA.BAK"), "the last good backup");
   fm.console.Type("{Wait}x");
   CompressMode(rc);

@@ -17,6 +17,7 @@
 #include "reconfig/erase_menu.h"
 #include "reconfig/reset_defaults.h"
 #include "reconfig/secondary_tax.h"
+#include "tests/support/key_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -84,13 +85,7 @@ class DataQuestions : public ::testing::Test {
     rc_.emplace(fm_->machine);
     PutDefaults(rc_->Settings);
     if (std::string(q.name) == "insurance backup") fs::remove("A/DATA.BAK");
-    fm_->console.Type(std::string(q.reach) + keys);
-    try {
-      q.screen(*rc_);
-      return true;
-    } catch (const KeysExhausted&) {
-      return false;
-    }
+    return test::TypeAndRun(fm_->console, std::string(q.reach) + keys, [&] { q.screen(*rc_); });
   }
   bool Shows(const std::string& text) const {
     return fm_->console.Dump().find(text) != std::string::npos;

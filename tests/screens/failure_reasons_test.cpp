@@ -8,10 +8,10 @@
 #include <string>
 
 #include "common/files/replacing_file.h"
-#include "common/text/text.h"
 #include "invpack/packing.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/text/text.h"
 #include "reconfig/reconfig.h"
 #include "tests/support/faults.h"
 #include "tests/support/packing_line.h"

@@ -17,6 +17,7 @@
 #include "reconfig/backup.h"
 #include "reconfig/reconfig.h"
 #include "tests/support/faults.h"
+#include "tests/support/key_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -94,11 +95,7 @@ TEST(FileFaults, AReadFailureOnEachDataFileIsShownAndTheFileLeftAsItWas) {
       EXPECT_TRUE(OnScreen(fm, c.message)) << c.file << "\n" << fm.console.Dump();
     }
     FakeMachine fm;
-    fm.console.Type(c.rest);
-    try {
-      c.run(fm);
-    } catch (const KeysExhausted&) {
-    }
+    test::TypeAndRun(fm.console, c.rest, [&] { c.run(fm); });
     EXPECT_TRUE(ReadFileBytes(c.file) == before) << c.file << "\n" << fm.console.Dump();
     EXPECT_EQ(ReadFileBytes("DATA.FIL"), data) << c.file;
   }

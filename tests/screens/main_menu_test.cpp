@@ -3,27 +3,23 @@
 
 #include "platform/fake/fake_machine.h"
 #include "reconfig/reconfig.h"
+#include "tests/support/key_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tones.h"
 
 namespace karv {
 namespace {
 
+using test::kShortTone;
 using test::ReadFileBytes;
+using test::Tones;
 using test::WriteFileBytes;
-using Tones = std::vector<std::pair<int, int>>;
-const std::pair<int, int> kShort{100, 1};
 
 class MainMenu : public ::testing::Test {
  protected:
   // Runs the program until it launches something or the scripted keys run out.
   bool Run(std::string_view keys) {
-    fm.console.Type(keys);
-    try {
-      RunReconfig(fm.machine);
-      return true;
-    } catch (const KeysExhausted&) {
-      return false;
-    }
+    return test::TypeAndRun(fm.console, keys, [&] { RunReconfig(fm.machine); });
   }
   void Present(const std::string& program) { WriteFileBytes(program, "stand-in"); }
   int Count(std::pair<int, int> tone) const {
@@ -82,14 +78,14 @@ TEST_F(MainMenu, RefusedSelectionsBeepAndAskAgainWithoutRedrawing) {
     FakeMachine m;
     m.console.Type(keys);
     EXPECT_THROW(RunReconfig(m.machine), KeysExhausted);
-    EXPECT_EQ(m.speaker.tones, (Tones{kShort})) << keys;
+    EXPECT_EQ(m.speaker.tones, (Tones{kShortTone})) << keys;
   }
 }
 
 TEST_F(MainMenu, ReservedAndLeadingZeroSelections) {
   // "3" beeps and redraws; "07" only redraws. A redraw clears the typed digits away.
   EXPECT_FALSE(Run("3{Enter}"));
-  EXPECT_EQ(fm.speaker.tones, (Tones{kShort}));
+  EXPECT_EQ(fm.speaker.tones, (Tones{kShortTone}));
   EXPECT_EQ(con.Text(20, 59, 2), "--");
   fm.speaker.tones.clear();
   EXPECT_FALSE(Run("07{Enter}"));
@@ -104,7 +100,7 @@ TEST_F(MainMenu, ReservedAndLeadingZeroSelections) {
 TEST_F(MainMenu, F10WithoutTheMainProgramReportsTheMissingFile) {
   EXPECT_FALSE(Run("{F10}"));
   EXPECT_NE(con.Row(15).find(" MISSING FILE - ZMR.EXE: "), std::string::npos);
-  EXPECT_EQ(fm.speaker.tones, (Tones{kShort}));
+  EXPECT_EQ(fm.speaker.tones, (Tones{kShortTone}));
   EXPECT_FALSE(std::filesystem::exists("ZMR.CNF"));
   // Answering the box goes back to the prompt; nothing was saved.
   EXPECT_FALSE(Run("{Enter}"));

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "platform/fake/fake_machine.h"
+#include "tests/support/tones.h"
 
 namespace karv {
 namespace {
 
-using Tones = std::vector<std::pair<int, int>>;
+using test::Tones;
 const Tones kRefusal = {{896, 2}, {752, 1}};
 constexpr int kRow = 5, kCol = 10;
 

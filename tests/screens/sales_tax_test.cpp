@@ -8,14 +8,16 @@
 
 #include "platform/fake/fake_machine.h"
 #include "reconfig/store.h"
+#include "tests/support/key_run.h"
 #include "tests/support/key_scripts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tones.h"
 
 namespace karv {
 namespace {
 
-using Tones = std::vector<std::pair<int, int>>;
-const std::pair<int, int> kBeepShort{100, 1};
+using test::kShortTone;
+using test::Tones;
 
 // The program's state on a fresh fake machine, with the default settings.
 struct Session {
@@ -23,13 +25,7 @@ struct Session {
   std::string& S(int entry) { return rc.Settings[entry]; }
   // Runs the selection on a script; false when the keys ran out first.
   bool Play(const std::string& script) {
-    fm.console.Type(script);
-    try {
-      SalesTaxSettings(rc);
-    } catch (const KeysExhausted&) {
-      return false;
-    }
-    return true;
+    return test::TypeAndRun(fm.console, script, [&] { SalesTaxSettings(rc); });
   }
   std::string Text(int row, int col, int len) const { return fm.console.Text(row, col, len); }
   uint8_t Attr(int row, int col) const { return fm.console.Attr(row, col); }
@@ -86,7 +82,7 @@ TEST_F(SalesTaxTest, TaxCountTakesOnlyADigitTypedAfterTheQuestion) {
   // BeepShort and the question waits again.
   EXPECT_TRUE(Play("1" + Count("{Enter}5{Up}{PgUp}{PgDn}{Left}{Right}{Esc}")));
   EXPECT_EQ(fm.console.KeysLeft(), 0u);
-  EXPECT_EQ(tones(), Tones(7, kBeepShort));
+  EXPECT_EQ(tones(), Tones(7, kShortTone));
   EXPECT_EQ(S(44), "2");
   EXPECT_EQ(S(60), "COUNTY TAX");
 
@@ -212,7 +208,7 @@ TEST_F(SalesTaxTest, EmptyAndEqualNamesAreRefused) {
     EXPECT_EQ(s.fm.console.Text(10, col, int(box.size())), box);
     EXPECT_EQ(s.fm.console.At(9, col - 2).ch, 201);
     EXPECT_EQ(s.fm.console.Attr(9, col - 2), attr::RedFrame);
-    EXPECT_EQ(s.fm.speaker.tones, Tones{kBeepShort});
+    EXPECT_EQ(s.fm.speaker.tones, Tones{kShortTone});
 
     Session s2;
     EXPECT_TRUE(s2.Play(Count("2") + c.keys + "{Enter}" + Replace("next{F10}")));
@@ -298,7 +294,7 @@ TEST_F(SalesTaxTest, RateEditChain) {
                    Replace("{Enter}") +    // the third emptied
                    "{Up}{F1}"));           // back on it, and F1 leaves
   EXPECT_EQ(fm.console.KeysLeft(), 0u);
-  EXPECT_EQ(tones(), Tones{kBeepShort});
+  EXPECT_EQ(tones(), Tones{kShortTone});
   EXPECT_EQ(S(72), ".07");
   EXPECT_EQ(S(73), ".08");
   EXPECT_EQ(S(74), "");  // an emptied rate stays empty while the screen is open

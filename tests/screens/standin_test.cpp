@@ -7,14 +7,16 @@
 #include "common/ui/ui.h"
 #include "outside/zmr_standin.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/key_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tones.h"
 
 namespace karv::standin {
 namespace {
 
+using test::kShortTone;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
-const std::pair<int, int> kShort{100, 1};
 
 // A ZMR.CNF of the title and the given entries (others empty), CR LF line ends.
 std::string Cnf(const std::map<int, std::string>& entries, int count = SettingsTable::kEntries) {
@@ -45,13 +47,7 @@ class StandIn : public ::testing::Test {
  protected:
   // Runs until something was started, the user quit, or the keys ran out (false).
   bool Run(std::string_view keys) {
-    fm.console.Type(keys);
-    try {
-      RunStandIn(fm.machine);
-      return true;
-    } catch (const KeysExhausted&) {
-      return false;
-    }
+    return test::TypeAndRun(fm.console, keys, [&] { RunStandIn(fm.machine); });
   }
   std::string Value(int row) const { return con.Text(row, 26, 22); }
 
@@ -186,7 +182,7 @@ TEST_F(StandIn, StartsTheChosenProgramWithItsHandOverNote) {
 TEST_F(StandIn, AMissingProgramIsReportedAndNothingIsLeftBehind) {
   fm.launcher.present = {"CNFZMR20.EXE"};
   EXPECT_FALSE(Run("P"));
-  EXPECT_EQ(fm.speaker.tones, (std::vector<std::pair<int, int>>{kShort}));
+  EXPECT_EQ(fm.speaker.tones, (std::vector<std::pair<int, int>>{kShortTone}));
   EXPECT_NE(con.Row(15).find(" MISSING FILE - ZMR_2.EXE: "), std::string::npos) << con.Dump();
   EXPECT_FALSE(std::filesystem::exists(kHandOverFile));
   // The box goes away and the prompt is asked again; then a present program starts.
@@ -219,7 +215,7 @@ TEST_F(StandIn, QuitKeysEndWithoutStartingAnything) {
   FakeMachine m;
   m.console.Type("{F1}X{Left}Q");
   RunStandIn(m.machine);
-  EXPECT_EQ(m.speaker.tones, (std::vector<std::pair<int, int>>(3, kShort)));
+  EXPECT_EQ(m.speaker.tones, (std::vector<std::pair<int, int>>(3, kShortTone)));
 }
 
 }  // namespace

@@ -10,13 +10,15 @@
 #include "platform/fake/fake_machine.h"
 #include "reconfig/secondary_tax.h"
 #include "reconfig/tax_printout.h"
+#include "tests/support/key_run.h"
 #include "tests/support/key_scripts.h"
+#include "tests/support/tones.h"
 
 namespace karv {
 namespace {
 
-using Tones = std::vector<std::pair<int, int>>;
-const std::pair<int, int> kBeepShort{100, 1};
+using test::kShortTone;
+using test::Tones;
 const char kDouble = char(205);
 
 // The program's state on a fresh fake machine, with the default settings.
@@ -32,13 +34,7 @@ struct Session {
   // Runs the routine from `lastKey`; false when the keys ran out first.
   bool Routine(const std::string& keys, int lastKey = lastkey::F5) {
     rc.LastKey = lastKey;
-    fm.console.Type(keys);
-    try {
-      SecondaryTaxRoutine(rc);
-    } catch (const KeysExhausted&) {
-      return false;
-    }
-    return true;
+    return test::TypeAndRun(fm.console, keys, [&] { SecondaryTaxRoutine(rc); });
   }
   // Into the grid by E at the menu.
   bool Grid(const std::string& keys) { return Routine("E" + keys); }
@@ -144,7 +140,7 @@ TEST_F(TaxGridTest, MenuKeys) {
     EXPECT_TRUE(s.Routine(c.keys));
     EXPECT_EQ(s.fm.console.KeysLeft(), 0u);
     EXPECT_EQ(s.rc.LastKey, c.lastKey);
-    EXPECT_EQ(s.fm.speaker.tones, Tones(c.beeps, kBeepShort));
+    EXPECT_EQ(s.fm.speaker.tones, Tones(c.beeps, kShortTone));
   }
 }
 
@@ -240,7 +236,7 @@ TEST_F(TaxGridTest, ColumnAndPageMoves) {
     }
     EXPECT_EQ(s.fm.console.Cursor().row, 8);
     EXPECT_EQ(s.fm.console.Cursor().col, CursorColumnOf(c.code));
-    EXPECT_EQ(s.fm.speaker.tones, Tones(c.beeps, kBeepShort));
+    EXPECT_EQ(s.fm.speaker.tones, Tones(c.beeps, kShortTone));
   }
 }
 
@@ -348,7 +344,7 @@ TEST_F(TaxGridTest, F5ClearsTheColumnOnlyWhenConfirmed) {
   EXPECT_FALSE(Grid(Times(6, "{Right}") + "{F5}"));
   EXPECT_EQ(Text(3, 12, 57), " CONFIRM: ReSet All Values In Column '7' To Zero? (Y/N): ");
   EXPECT_EQ(Attr(2, 10), attr::RedFrame);
-  EXPECT_EQ(tones(), Tones{kBeepShort});
+  EXPECT_EQ(tones(), Tones{kShortTone});
 
   struct Case {
     const char* answer;
@@ -391,7 +387,7 @@ TEST_F(TaxGridTest, UpInTheNameBeepsAndUpInTheFirstRateGoesBackToIt) {
   Code(2).rates[0] = 500;
   EXPECT_FALSE(Grid("{Right}{Enter}{Up}" + Replace("Lake{Enter}") + "{Up}" + Replace("Pond{Esc}")));
   EXPECT_EQ(std::string(Code(2).name.data(), 10), "Pond      ");
-  EXPECT_EQ(tones(), Tones{kBeepShort});
+  EXPECT_EQ(tones(), Tones{kShortTone});
 }
 
 TEST_F(TaxGridTest, EachVisitToTheGridStartsOnPageOne) {

@@ -8,11 +8,12 @@
 #include "platform/fake/fake_machine.h"
 #include "tests/support/key_scripts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tones.h"
 
 namespace karv {
 namespace {
 
-const std::pair<int, int> kBeepShort{100, 1};
+using test::kShortTone;
 
 class TextSettingsTest : public ::testing::Test {
  protected:
@@ -65,7 +66,7 @@ TEST_F(TextSettingsTest, UpOnFirstLineBeepsAndEditsItAgain) {
     EXPECT_EQ(m.console.KeysLeft(), 0u);
     EXPECT_EQ(r.Settings[e.entries[0]], "Zed");
     EXPECT_EQ(r.Settings[e.entries[1]], second);
-    EXPECT_EQ(m.speaker.tones, (std::vector<std::pair<int, int>>{kBeepShort}));
+    EXPECT_EQ(m.speaker.tones, (std::vector<std::pair<int, int>>{kShortTone}));
     EXPECT_EQ(r.LastKey, lastkey::F1);
     EXPECT_EQ(r.Answer, e.answersLeavingKey ? std::string("\0;", 2) : "");
   }

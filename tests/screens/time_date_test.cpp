@@ -9,14 +9,16 @@
 
 #include "platform/fake/fake_machine.h"
 #include "reconfig/reconfig.h"
+#include "tests/support/key_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tones.h"
 
 namespace karv {
 namespace {
 
-using Tones = std::vector<std::pair<int, int>>;
-const std::pair<int, int> kShort{100, 1};
-const Tones kError = {{75, 4}, {55, 5}};
+using test::kBeepError;
+using test::kShortTone;
+using test::Tones;
 constexpr const char* kRefusedMessage =
     "UNABLE TO RESET SYSTEM DATE - But The Date Format Has Been Reset:";
 
@@ -35,13 +37,7 @@ class TimeDate : public ::testing::Test {
   }
   // Runs the screen over the keys; false when they ran out before it ended.
   bool Run(std::string_view keys) {
-    fm.console.Type(keys);
-    try {
-      TimeDateFormats(rc);
-      return true;
-    } catch (const KeysExhausted&) {
-      return false;
-    }
+    return test::TypeAndRun(fm.console, keys, [&] { TimeDateFormats(rc); });
   }
   int Count(std::pair<int, int> tone) const {
     return int(std::count(fm.speaker.tones.begin(), fm.speaker.tones.end(), tone));
@@ -152,7 +148,7 @@ TEST_F(TimeDate, TimeNormalisation) {
         Run(std::string("11{Enter}{Home}{CtrlEnd}") + c.typed + "{Enter}" + (refused ? "Y" : "")));
     EXPECT_EQ(fm.clock.setTimes, c.set);
     EXPECT_TRUE(Shows(12, std::string("TIME: ") + c.shown));
-    EXPECT_EQ(fm.speaker.tones, refused ? kError : Tones{});
+    EXPECT_EQ(fm.speaker.tones, refused ? kBeepError : Tones{});
     if (refused) {
       EXPECT_TRUE(fm.clock.setDates.empty()) << "nothing half set";
     }
@@ -162,7 +158,7 @@ TEST_F(TimeDate, TimeNormalisation) {
 
 TEST_F(TimeDate, IncompleteTimeIsAskedAgain) {
   ASSERT_TRUE(Run("11{Enter}{Home}{CtrlEnd}12345{Enter}{Home}{CtrlEnd}12{Enter}{Esc}"));
-  EXPECT_EQ(Count(kShort), 2);
+  EXPECT_EQ(Count(kShortTone), 2);
   EXPECT_TRUE(fm.clock.setTimes.empty());
   EXPECT_EQ(rc.LastKey, lastkey::Esc);
 }
@@ -172,13 +168,13 @@ TEST_F(TimeDate, RefusedClockKeepsTheFormats) {
   EXPECT_FALSE(Run("32{Enter}{Enter}"));
   const std::string question = std::string(" ") + kRefusedMessage + " ";
   EXPECT_TRUE(Shows(14, question)) << con.Dump();
-  EXPECT_EQ(fm.speaker.tones, kError);
+  EXPECT_EQ(fm.speaker.tones, kBeepError);
   EXPECT_EQ(rc.Settings[62], "YY/MM/DD");
   EXPECT_EQ(rc.Settings[63], "24");
 
   fm.speaker.tones.clear();
   ASSERT_TRUE(Run("32{Enter}{Enter}N"));
-  EXPECT_EQ(fm.speaker.tones, kError);
+  EXPECT_EQ(fm.speaker.tones, kBeepError);
   EXPECT_FALSE(Shows(14, question));  // the box is taken away again
   EXPECT_EQ(rc.LastKey, 0);
   EXPECT_EQ(rc.Settings[62], "YY/MM/DD");
@@ -228,8 +224,9 @@ TEST_F(TimeDate, KeysThatLeaveOrGoBack) {
     EXPECT_EQ(r.LastKey, c.lastKey);
     EXPECT_EQ(r.Settings[62], c.dateFormat);
     EXPECT_EQ(r.Settings[63], c.clockFormat);
-    EXPECT_EQ(int(std::count(machine.speaker.tones.begin(), machine.speaker.tones.end(), kShort)),
-              c.shortBeeps);
+    EXPECT_EQ(
+        int(std::count(machine.speaker.tones.begin(), machine.speaker.tones.end(), kShortTone)),
+        c.shortBeeps);
     EXPECT_EQ(machine.clock.setDates.size(), c.datesSet);
     for (const auto& d : machine.clock.setDates) EXPECT_EQ(d, Date(1995, 12, 25));
   }

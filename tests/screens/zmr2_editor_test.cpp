@@ -7,11 +7,12 @@
 #include <limits>
 #include <optional>
 
-#include "common/text/text.h"
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/text/text.h"
 #include "tests/support/faults.h"
+#include "tests/support/key_run.h"
 #include "tests/support/key_scripts.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,13 +36,7 @@ class Zmr2Editor : public ::testing::Test {
 
   // Runs the editor over the keys; they end it (Esc) or run dry (false).
   bool Edit(const std::string& keys) {
-    con.Type(keys);
-    try {
-      InventoryEditor(z);
-      return true;
-    } catch (const KeysExhausted&) {
-      return false;
-    }
+    return test::TypeAndRun(con, keys, [&] { InventoryEditor(z); });
   }
   void Fill() {
     for (int n = 1; n <= kInventoryEntries; ++n) {

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "common/text/text.h"
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
 #include "invpack/packing.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/text/text.h"
+#include "tests/support/key_run.h"
 #include "tests/support/packing_line.h"
 
 namespace karv {
@@ -32,13 +33,7 @@ class Zmr2PackingEditor : public ::testing::Test {
 
   // Runs the editor over the keys: true when they end it, false when they run dry.
   bool Edit(const std::string& keys) {
-    con.Type(keys);
-    try {
-      PackingEditor(z, m);
-      return true;
-    } catch (const KeysExhausted&) {
-      return false;
-    }
+    return test::TypeAndRun(con, keys, [&] { PackingEditor(z, m); });
   }
   void Fill() {
     for (int n = 1; n <= kPackingLines; ++n) m.List.Set(n, PackLine("L " + std::to_string(n)));

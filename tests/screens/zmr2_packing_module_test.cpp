@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/text/text.h"
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
 #include "invpack/packing.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/text/text.h"
+#include "tests/support/key_run.h"
 #include "tests/support/key_scripts.h"
 #include "tests/support/packing_line.h"
 #include "tests/support/temp_dir.h"
@@ -79,13 +80,7 @@ class Zmr2PackingModule : public ::testing::Test {
 
   // Runs the module: true when the keys end it, false when they run dry.
   bool Run(const std::string& keys) {
-    con.Type(keys);
-    try {
-      PackingListModule(z);
-      return true;
-    } catch (const KeysExhausted&) {
-      return false;
-    }
+    return test::TypeAndRun(con, keys, [&] { PackingListModule(z); });
   }
   bool Shows(int row, const std::string& text) const {
     return con.Row(row).find(text) != std::string::npos;

@@ -7,6 +7,7 @@
 #include "invpack/packing.h"
 #include "invpack/routines.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/key_run.h"
 #include "tests/support/packing_line.h"
 
 namespace karv {
@@ -188,13 +189,7 @@ class Zmr2PackingDialogue : public Zmr2PackingPrint {
  protected:
   // Runs the dialogue; false when the keys ran out inside it.
   bool Dialogue(const std::string& keys) {
-    con.Type(keys);
-    try {
-      PackingPrintDialogue(z, m);
-      return true;
-    } catch (const KeysExhausted&) {
-      return false;
-    }
+    return test::TypeAndRun(con, keys, [&] { PackingPrintDialogue(z, m); });
   }
 };
 

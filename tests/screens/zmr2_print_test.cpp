@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "common/text/text.h"
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
 #include "invpack/routines.h"
 #include "invpack/zmr2.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/text/text.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {
@@ -53,7 +53,7 @@ class Zmr2Print : public ::testing::Test {
 
   void Codes(const char* kind) {
     z.Settings[86] = kind;
-    SetupPrinter(z);
+    zmr2::SetupPrinter(z);
   }
 };
 

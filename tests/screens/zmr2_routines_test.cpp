@@ -16,7 +16,7 @@ class Zmr2Routines : public ::testing::Test {
   // Edits text in a field at row 5, column 10 with the given keys.
   std::string Edit(std::string text, int length, int classes, const char* keys) {
     con.Type(keys);
-    EditField(z, text, length, 5, 10, classes, attr::Yellow);
+    zmr2::EditField(z, text, length, 5, 10, classes, attr::Yellow);
     return text;
   }
   size_t Beeps() const { return fm.speaker.tones.size(); }
@@ -26,7 +26,7 @@ TEST_F(Zmr2Routines, EditFieldShowsTextAndDashesAndEditsAtTheEnd) {
   con.Type("{End}");
   std::string text = "ABC";
   con.Type("{Backspace}{Enter}");
-  EditField(z, text, 5, 5, 10, fieldclass::All, attr::Yellow);
+  zmr2::EditField(z, text, 5, 5, 10, zmr2::fieldclass::All, attr::Yellow);
   EXPECT_EQ(text, "AB");
   EXPECT_EQ(z.LastKey, 13);
   EXPECT_EQ(con.Text(5, 10, 5), "AB---");
@@ -35,25 +35,25 @@ TEST_F(Zmr2Routines, EditFieldShowsTextAndDashesAndEditsAtTheEnd) {
 }
 
 TEST_F(Zmr2Routines, EditFieldClassesRefuseWithABeep) {
-  EXPECT_EQ(Edit("", 6, fieldclass::Digits, "1.a2{Enter}"), "12");
+  EXPECT_EQ(Edit("", 6, zmr2::fieldclass::Digits, "1.a2{Enter}"), "12");
   EXPECT_EQ(Beeps(), 2u);
-  EXPECT_EQ(Edit("", 8, fieldclass::Numbers, "-1.5,$ x{Enter}"), "-1.5,$");
+  EXPECT_EQ(Edit("", 8, zmr2::fieldclass::Numbers, "-1.5,$ x{Enter}"), "-1.5,$");
   EXPECT_EQ(Beeps(), 4u);  // the blank and the letter
-  EXPECT_EQ(Edit("", 4, fieldclass::All, "\x01\x19\x9c{Enter}"), "\x9c");  // Ctrl+A moves
+  EXPECT_EQ(Edit("", 4, zmr2::fieldclass::All, "\x01\x19\x9c{Enter}"), "\x9c");  // Ctrl+A moves
   EXPECT_EQ(Beeps(), 5u);  // Ctrl+Y alone is refused
 }
 
 TEST_F(Zmr2Routines, EditFieldTakesAPasteUpToItsLengthWithOneBeep) {
   con.SendPaste("WIDGET, LARGE BLUE");
-  EXPECT_EQ(Edit("", 6, fieldclass::All, "{Enter}"), "WIDGET");
+  EXPECT_EQ(Edit("", 6, zmr2::fieldclass::All, "{Enter}"), "WIDGET");
   EXPECT_EQ(Beeps(), 1u);
   con.SendPaste("12.50");
-  EXPECT_EQ(Edit("", 8, fieldclass::Numbers, "{Enter}"), "12.50");
+  EXPECT_EQ(Edit("", 8, zmr2::fieldclass::Numbers, "{Enter}"), "12.50");
   EXPECT_EQ(Beeps(), 1u);
 }
 
 TEST_F(Zmr2Routines, EditFieldKeepsTypedTrailingBlanksButDropsStoredOnes) {
-  EXPECT_EQ(Edit("AB   ", 8, fieldclass::All, "C {Enter}"), "ABC ");
+  EXPECT_EQ(Edit("AB   ", 8, zmr2::fieldclass::All, "C {Enter}"), "ABC ");
 }
 
 TEST_F(Zmr2Routines, EditFieldEditingKeys) {
@@ -81,13 +81,13 @@ TEST_F(Zmr2Routines, EditFieldEditingKeys) {
   };
   for (const auto& c : cases) {
     con.Toggles().insert = false;
-    EXPECT_EQ(Edit(c.start, c.length, fieldclass::All, c.keys), c.result)
+    EXPECT_EQ(Edit(c.start, c.length, zmr2::fieldclass::All, c.keys), c.result)
         << c.start << " " << c.keys;
   }
 }
 
 TEST_F(Zmr2Routines, EditFieldRefusesPastTheEndAndBackspaceAtTheStart) {
-  EXPECT_EQ(Edit("AB", 2, fieldclass::All, "X{Home}{Backspace}{Enter}"), "AB");
+  EXPECT_EQ(Edit("AB", 2, zmr2::fieldclass::All, "X{Home}{Backspace}{Enter}"), "AB");
   EXPECT_EQ(Beeps(), 2u);
 }
 
@@ -103,7 +103,7 @@ TEST_F(Zmr2Routines, EditFieldExitCodes) {
       {"{Ctrl+C}", -81},
   };
   for (const auto& c : cases) {
-    Edit("X", 3, fieldclass::All, c.key);
+    Edit("X", 3, zmr2::fieldclass::All, c.key);
     EXPECT_EQ(z.LastKey, c.code) << c.key;
   }
   EXPECT_EQ(con.Cursor().startLine, 6);  // the normal shape again
@@ -111,26 +111,26 @@ TEST_F(Zmr2Routines, EditFieldExitCodes) {
 
 TEST_F(Zmr2Routines, WaitForKey) {
   con.Type("e");
-  WaitForKey(z, "EPQS");
+  zmr2::WaitForKey(z, "EPQS");
   EXPECT_EQ(z.WorkText, "E");
   EXPECT_EQ(z.LastKey, 0);
 
   con.Type("x{Left}{Enter}q");  // refused: a key not listed, Left, Enter not listed
-  WaitForKey(z, "EPQS");
+  zmr2::WaitForKey(z, "EPQS");
   EXPECT_EQ(z.WorkText, "Q");
   EXPECT_EQ(Beeps(), 3u);
 
   con.Type("{Up}");
-  WaitForKey(z, "EPQS");
+  zmr2::WaitForKey(z, "EPQS");
   EXPECT_EQ(z.LastKey, -72);
 
   con.Type("{Esc}");
-  WaitForKey(z, "EPQS");
+  zmr2::WaitForKey(z, "EPQS");
   EXPECT_EQ(z.LastKey, -27);
   EXPECT_EQ(z.WorkText, "\x1b");
 
   con.Type("{Enter}");
-  WaitForKey(z, "\r");
+  zmr2::WaitForKey(z, "\r");
   EXPECT_EQ(z.WorkText, "\r");
 }
 
@@ -138,7 +138,7 @@ TEST_F(Zmr2Routines, WaitForKeyEchoesAtTheCursorWithoutScrolling) {
   con.Write(1, 1, "TOP", attr::White);
   con.Cursor() = CursorState{25, 80, true, 6, 7};
   con.Type("p");
-  WaitForKey(z, "EPQS");
+  zmr2::WaitForKey(z, "EPQS");
   EXPECT_EQ(con.At(25, 80).ch, 'P');
   EXPECT_EQ(con.Text(1, 1, 3), "TOP");
 }
@@ -149,19 +149,19 @@ TEST_F(Zmr2Routines, AskYesNoDrawsARedBoxAndPutsTheScreenBack) {
   bool checked = false;
   // Enter gives "Y"; the box is visible while waiting.
   con.Type("{Enter}");
-  AskYesNo(z, "DELETE CURRENT LINE ENTRY? (Y/N):", 6);
+  zmr2::AskYesNo(z, "DELETE CURRENT LINE ENTRY? (Y/N):", 6);
   EXPECT_EQ(z.WorkText, "Y");
   EXPECT_EQ(z.LastKey, 0);
   EXPECT_EQ(con.Cells(), before);
 
   con.Type("{Esc}");
-  AskYesNo(z, "DELETE CURRENT LINE ENTRY? (Y/N):", 6);
+  zmr2::AskYesNo(z, "DELETE CURRENT LINE ENTRY? (Y/N):", 6);
   EXPECT_EQ(z.WorkText, "\x1b");
   EXPECT_EQ(z.LastKey, -27);
 
   // Left with no key: the box is read while the keyboard runs dry.
   try {
-    AskYesNo(z, "DELETE CURRENT LINE ENTRY? (Y/N):", 6);
+    zmr2::AskYesNo(z, "DELETE CURRENT LINE ENTRY? (Y/N):", 6);
   } catch (const KeysExhausted&) {
     // " DELETE ... " is 35 characters: column 22, end column 57, box 21 to 60
     EXPECT_EQ(con.Text(6, 22, 35), " DELETE CURRENT LINE ENTRY? (Y/N): ");
@@ -176,21 +176,21 @@ TEST_F(Zmr2Routines, AskYesNoDrawsARedBoxAndPutsTheScreenBack) {
 
 TEST_F(Zmr2Routines, DotMatrixCodesSendNothing) {
   z.Settings[86] = "lpt1: = laser";  // the test is exact
-  SetupPrinter(z);
+  zmr2::SetupPrinter(z);
   EXPECT_EQ(z.Codes.PageEject, "\x0c");
   EXPECT_EQ(z.Codes.NormalPitch, "\x12");
   EXPECT_TRUE(fm.printers.jobs.empty());
-  EjectPage(z);
+  zmr2::EjectPage(z);
   EXPECT_EQ(fm.printers.Printed(), "\x0c\r\n");
 }
 
 TEST_F(Zmr2Routines, LaserCodesInitialiseThePrinter) {
   z.Settings[86] = "LPT1: = LASER";
-  SetupPrinter(z);
+  zmr2::SetupPrinter(z);
   EXPECT_TRUE(fm.printers.jobs.empty()) << "held for the next printout";
   EXPECT_EQ(z.Codes.PageEject, "\x1b&l0H");
   EXPECT_EQ(z.Codes.NormalPitch, "\x1b(s10H");
-  EjectPage(z);
+  zmr2::EjectPage(z);
   ASSERT_EQ(fm.printers.jobs.size(), 1u);
   const std::string init =
       "\x1b&l6D\x1b&a66R\x1b&l0E\x1b&kS\x1b(s0P\x1b(10U\x1b"
@@ -204,7 +204,7 @@ TEST_F(Zmr2Routines, PrinterNotReadyAsksUntilReadyOrGivenUp) {
   z.Settings[86] = "LPT1: = LASER";
   fm.printers.status[1] = printer_status::OutOfPaper | printer_status::Selected;
   con.Type("{Esc}");  // Esc counts as F1: give up, no codes
-  SetupPrinter(z);
+  zmr2::SetupPrinter(z);
   EXPECT_EQ(z.LastKey, -59);
   EXPECT_EQ(z.Printer.held, "");
   EXPECT_EQ(z.Codes.PageEject, "");
@@ -214,7 +214,7 @@ TEST_F(Zmr2Routines, PrinterNotReadyAsksUntilReadyOrGivenUp) {
 
   // F10 gives up too, but only F1 holds the codes back.
   con.Type("{F10}");
-  SetupPrinter(z);
+  zmr2::SetupPrinter(z);
   EXPECT_EQ(z.LastKey, -68);
   EXPECT_EQ(z.Codes.PageEject, "\x1b&l0H");
   EXPECT_EQ(z.Printer.held.substr(0, 5), "\x1b&l6D");
@@ -222,13 +222,13 @@ TEST_F(Zmr2Routines, PrinterNotReadyAsksUntilReadyOrGivenUp) {
   fm.printers.status[1] = 0;  // not selected
   con.Type("Y");
   try {
-    WaitPrinterReady(z);  // asks again after Y
+    zmr2::WaitPrinterReady(z);  // asks again after Y
     ADD_FAILURE() << "returned while the printer was not ready";
   } catch (const KeysExhausted&) {
     EXPECT_NE(con.Row(24).find("PRINTER LPT1: IS NOT READY:"), std::string::npos);
   }
   fm.printers.status[1] = printer_status::Selected;
-  WaitPrinterReady(z);
+  zmr2::WaitPrinterReady(z);
   EXPECT_EQ(z.LastKey, 0);
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "invpack/packing_file.h"
+#include "common/records/packing_file.h"
 
 namespace karv::test {
 

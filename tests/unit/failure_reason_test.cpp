@@ -1,6 +1,6 @@
 // The shared words of failure: the same fault says the same thing whether it comes as
 // a status number of the file layer or as the system's error number.
-#include "common/text/failure_reason.h"
+#include "platform/text/failure_reason.h"
 
 #include <gtest/gtest.h>
 

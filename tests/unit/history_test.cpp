@@ -15,12 +15,13 @@
 
 #include "common/files/file_lock.h"
 #include "common/files/replacing_file.h"
-#include "invpack/inventory_file.h"
-#include "invpack/packing_file.h"
+#include "common/records/inventory_file.h"
+#include "common/records/packing_file.h"
 #include "platform/fake/fake_machine.h"
 #include "reconfig/reset_defaults.h"
 #include "reconfig/store.h"
 #include "tests/support/faults.h"
+#include "tests/support/key_run.h"
 #include "tests/support/temp_dir.h"
 #include "tools/karv/history_command.h"
 
@@ -128,12 +129,8 @@ TEST(History, ReplacingAndDeletingTheSettingsKeepThem) {
   ASSERT_EQ(VersionsOf(".", "MORETAX.DAT").size(), 1u);
   EXPECT_EQ(ReadFileBytes(VersionsOf(".", "MORETAX.DAT")[0].path), taxes);
   EXPECT_TRUE(VersionsOf(".", "ZMR.CNF").empty()) << "an unchanged file keeps no version";
-  fm.console.Type("Y");
   fm.clock.now.second = 2;
-  try {
-    ResetToDefaults(rc);
-  } catch (const KeysExhausted&) {
-  }
+  test::TypeAndRun(fm.console, "Y", [&] { ResetToDefaults(rc); });
   EXPECT_FALSE(fs::exists("ZMR.CNF"));
   ASSERT_EQ(VersionsOf(".", "ZMR.CNF").size(), 1u);
   EXPECT_EQ(ReadFileBytes(VersionsOf(".", "ZMR.CNF")[0].path), settings);

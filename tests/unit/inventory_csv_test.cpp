@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "common/text/text.h"
-#include "invpack/inventory_file.h"
-#include "invpack/inventory_rules.h"
-#include "invpack/money.h"
-#include "invpack/numbers.h"
+#include "common/records/inventory_file.h"
+#include "common/records/inventory_rules.h"
+#include "common/records/money.h"
+#include "common/records/numbers.h"
+#include "platform/text/text.h"
 #include "tools/csv/csv_format.h"
 #include "tools/csv/numbers_text.h"
 

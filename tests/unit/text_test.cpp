@@ -1,12 +1,12 @@
 // The small text helpers and the DOS text-line reader.
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/text/dos_lines.h"
+#include "platform/text/dos_lines.h"
 
 namespace karv {
 namespace {
@@ -28,6 +28,22 @@ TEST(Text, TrimmingRules) {
     EXPECT_EQ(TrimBlanks(c.in), c.blanks) << '"' << c.in << '"';
     EXPECT_EQ(TrimRight(c.in), c.right) << '"' << c.in << '"';
     EXPECT_EQ(StripBlanks(c.in), c.strip) << '"' << c.in << '"';
+  }
+}
+
+TEST(Text, LeftTrimAndUpperRightTrimTakeOnlyCode32) {
+  struct Case {
+    std::string in, left, upperRight;
+  } cases[] = {
+      {"  ab c  ", "ab c  ", "  AB C"},
+      {"   ", "", ""},
+      {"", "", ""},
+      {"\tx\t ", "\tx\t ", "\tX\t"},
+      {" \x81tax ", "\x81tax ", " \x81TAX"},  // the CP437 u-umlaut keeps its case
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrimLeft(c.in), c.left) << '"' << c.in << '"';
+    EXPECT_EQ(UpperTrimRight(c.in), c.upperRight) << '"' << c.in << '"';
   }
 }
 

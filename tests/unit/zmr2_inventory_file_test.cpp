@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "invpack/inventory_file.h"
+#include "common/records/inventory_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace karv {

@@ -8,8 +8,8 @@
 #include <limits>
 #include <random>
 
-#include "invpack/money.h"
-#include "invpack/numbers.h"
+#include "common/records/money.h"
+#include "common/records/numbers.h"
 
 namespace karv {
 namespace {

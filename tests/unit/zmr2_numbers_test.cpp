@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
 
 namespace karv {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "common/files/status.h"
-#include "invpack/packing_file.h"
+#include "common/records/packing_file.h"
 #include "tests/support/packing_line.h"
 #include "tests/support/temp_dir.h"
 

@@ -10,14 +10,14 @@ namespace {
 
 // The next character of UTF-8 text, and how many bytes it took; nothing when the
 // bytes there are no UTF-8 (overlong forms and surrogates included).
-std::optional<char32_t> NextChar(std::string_view s, size_t& length) {
-  const auto lead = static_cast<uint8_t>(s[0]);
+std::optional<char32_t> NextChar(std::string_view text, size_t& length) {
+  const auto lead = static_cast<uint8_t>(text[0]);
   length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || length > s.size()) return std::nullopt;
+  if (length == 0 || lead > 0xF4 || length > text.size()) return std::nullopt;
   if (length == 1) return lead;
   char32_t c = lead & (0x7F >> length);
   for (size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<uint8_t>(s[k]);
+    const auto b = static_cast<uint8_t>(text[k]);
     if ((b & 0xC0) != 0x80) return std::nullopt;
     c = (c << 6) | (b & 0x3F);
   }

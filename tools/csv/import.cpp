@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "common/text/text.h"
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
+#include "platform/text/text.h"
 #include "tools/csv/cp437_text.h"
 
 namespace karv::csv {

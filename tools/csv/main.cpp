@@ -30,12 +30,12 @@
 #include "common/files/history.h"
 #include "common/files/save_problems.h"
 #include "common/files/whole_file.h"
+#include "common/records/inventory_file.h"
+#include "common/records/packing_file.h"
 #include "common/suite/command_line.h"
 #include "common/suite/settings_table.h"
-#include "common/text/failure_reason.h"
-#include "invpack/inventory_file.h"
-#include "invpack/packing_file.h"
 #include "platform/real/real_devices.h"
+#include "platform/text/failure_reason.h"
 #include "tools/csv/cp437_text.h"
 #include "tools/csv/inventory_csv.h"
 #include "tools/csv/packlist_csv.h"
@@ -141,9 +141,9 @@ int StyleBeside(const std::string& file, csv::NumberStyle& style) {
   karv::SettingsTable table;
   karv::PutDefaults(table);
   karv::ReadSettingsText(read.bytes, table);
-  const std::string& currency = table[64];
+  const std::string& currency = table[karv::kCurrencySymbolEntry];
   style.currency = currency.empty() ? "$" : currency == "?" ? "" : csv::Cp437ToUtf8(currency);
-  style.fraction = table[65] == "," ? ',' : '.';
+  style.fraction = table[karv::kFractionSymbolEntry] == "," ? ',' : '.';
   return 0;
 }
 

@@ -20,7 +20,8 @@ size_t BlankAt(std::string_view s, size_t i) {
   return 0;
 }
 
-std::string_view Trimmed(std::string_view s) {
+// Without the blanks of BlankAt at either end.
+std::string_view TrimSpreadsheetBlanks(std::string_view s) {
   for (size_t n; !s.empty() && (n = BlankAt(s, 0)) > 0;) s.remove_prefix(n);
   for (bool cut = true; cut && !s.empty();) {
     cut = false;
@@ -37,14 +38,14 @@ std::string_view Trimmed(std::string_view s) {
 
 bool TakePrefix(std::string_view& s, std::string_view prefix) {
   if (prefix.empty() || s.substr(0, prefix.size()) != prefix) return false;
-  s = Trimmed(s.substr(prefix.size()));
+  s = TrimSpreadsheetBlanks(s.substr(prefix.size()));
   return true;
 }
 
 bool TakeSuffix(std::string_view& s, std::string_view suffix) {
   if (suffix.empty() || s.size() < suffix.size() || s.substr(s.size() - suffix.size()) != suffix)
     return false;
-  s = Trimmed(s.substr(0, s.size() - suffix.size()));
+  s = TrimSpreadsheetBlanks(s.substr(0, s.size() - suffix.size()));
   return true;
 }
 
@@ -149,7 +150,7 @@ std::string IntegerText(long value) {
 bool PlainNumber(std::string_view cell, const NumberStyle& style, CellKind kind, std::string& plain,
                  std::string& reason) {
   plain.clear();
-  std::string_view s = Trimmed(cell);
+  std::string_view s = TrimSpreadsheetBlanks(cell);
   if (s.empty()) return true;
   bool negative = false;
   bool hasSign = TakeSign(s, negative);
@@ -160,7 +161,8 @@ bool PlainNumber(std::string_view cell, const NumberStyle& style, CellKind kind,
   if (kind == CellKind::Factor) percent = TakeSuffix(s, "%");
   std::string whole, fraction;
   if (!Digits(s, style, whole, fraction, reason)) {
-    if (reason.empty()) reason = "\"" + std::string(Trimmed(cell)) + "\" is not a number";
+    if (reason.empty())
+      reason = "\"" + std::string(TrimSpreadsheetBlanks(cell)) + "\" is not a number";
     return false;
   }
   if (percent) {  // hundredths: the point moves two places to the left
@@ -174,7 +176,7 @@ bool PlainNumber(std::string_view cell, const NumberStyle& style, CellKind kind,
 }
 
 bool CheckDigits(std::string_view text, std::string& reason) {
-  for (char c : Trimmed(text)) {
+  for (char c : TrimSpreadsheetBlanks(text)) {
     if (!IsDigit(c)) {
       reason = "\"" + std::string(text) + "\" is not a whole number from 0 up";
       return false;

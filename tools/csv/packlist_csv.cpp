@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/text/text.h"
-#include "invpack/money.h"
-#include "invpack/numbers.h"
-#include "invpack/packing.h"
-#include "invpack/packing_file.h"
-#include "invpack/packing_rules.h"
+#include "common/records/money.h"
+#include "common/records/numbers.h"
+#include "common/records/packing_file.h"
+#include "common/records/packing_rules.h"
+#include "platform/text/text.h"
 #include "tools/csv/cp437_text.h"
 #include "tools/csv/numbers_text.h"
 

@@ -1,7 +1,7 @@
-#include "invpack/inventory_rules.h"
+#include "common/records/inventory_rules.h"
 
-#include "invpack/money.h"
-#include "invpack/numbers.h"
+#include "common/records/money.h"
+#include "common/records/numbers.h"
 
 namespace karv {
 

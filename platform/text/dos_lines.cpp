@@ -1,4 +1,4 @@
-#include "common/text/dos_lines.h"
+#include "platform/text/dos_lines.h"
 
 namespace karv {
 

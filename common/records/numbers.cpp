@@ -1,4 +1,4 @@
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
 
 #include <charconv>
 #include <cmath>

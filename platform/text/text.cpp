@@ -1,4 +1,4 @@
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 #include <cstdint>
 
@@ -14,6 +14,15 @@ std::string TrimBlanks(std::string_view text) {
 std::string TrimRight(std::string_view text) {
   const size_t last = text.find_last_not_of(' ');
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+std::string TrimLeft(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string UpperTrimRight(std::string_view text) {
+  return UpperAscii(TrimRight(text));
 }
 
 std::string StripBlanks(std::string_view text) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "invpack/packing_file.h"
+#include "common/records/packing_file.h"
 
 namespace karv {
 
@@ -24,5 +24,11 @@ int32_t StoredPrice(double value);
 std::optional<int64_t> LineTotal(const PackingLine& line);
 // The line total in the picture: longer than kTotalWidth when it does not fit.
 std::string TotalText(const PackingLine& line, std::string_view picture);
+
+// The quantity as the editor and the printout show it: written without blanks, cut
+// after its first decimal digit; empty for 0.
+std::string QuantityText(float quantity);
+// A typed quantity cut after its first decimal digit ("2.75" is "2.7").
+std::string CutAfterFirstDecimal(std::string_view text);
 
 }  // namespace karv

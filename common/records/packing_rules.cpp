@@ -1,7 +1,7 @@
-#include "invpack/packing_rules.h"
+#include "common/records/packing_rules.h"
 
-#include "invpack/money.h"
-#include "invpack/numbers.h"
+#include "common/records/money.h"
+#include "common/records/numbers.h"
 
 namespace karv {
 
@@ -20,6 +20,16 @@ std::optional<int64_t> LineTotal(const PackingLine& line) {
 std::string TotalText(const PackingLine& line, std::string_view picture) {
   if (const std::optional<int64_t> t = LineTotal(line)) return FormatUsing(picture, *t / 100.0);
   return FormatUsing(picture, double(line.Quantity) * line.Price / 100);  // "%INF", "%NAN"
+}
+
+std::string CutAfterFirstDecimal(std::string_view text) {
+  const size_t dot = text.find('.');
+  if (dot == std::string_view::npos || dot + 2 >= text.size()) return std::string(text);
+  return std::string(text.substr(0, dot + 2));
+}
+
+std::string QuantityText(float quantity) {
+  return quantity == 0 ? "" : CutAfterFirstDecimal(NumberText(quantity));
 }
 
 }  // namespace karv

@@ -1,4 +1,4 @@
-#include "invpack/inventory_file.h"
+#include "common/records/inventory_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,42 +7,31 @@
 
 #include "common/files/fileops.h"
 #include "common/files/whole_file.h"
-#include "common/text/text.h"
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
+#include "platform/byte_order.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
-namespace {
-
-void PutLE(uint8_t* out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t GetLE(const uint8_t* in, int bytes) {
-  uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= uint32_t(in[i]) << (8 * i);
-  return v;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void EncodeInventoryEntry(const InventoryEntry& e, uint8_t out[kInventoryRecordSize]) {
   std::string desc = e.Description.substr(0, kDescriptionWidth);
   desc.resize(kDescriptionWidth, ' ');
   std::memcpy(out, desc.data(), kDescriptionWidth);
-  PutLE(out + 30, static_cast<uint32_t>(e.Wholesale), 4);
-  PutLE(out + 34, std::bit_cast<uint32_t>(e.MarkUp), 4);
-  PutLE(out + 38, static_cast<uint32_t>(e.Retail), 4);
-  PutLE(out + 42, static_cast<uint16_t>(e.Category), 2);
+  PutLe(out + 30, static_cast<uint32_t>(e.Wholesale), 4);
+  PutLe(out + 34, std::bit_cast<uint32_t>(e.MarkUp), 4);
+  PutLe(out + 38, static_cast<uint32_t>(e.Retail), 4);
+  PutLe(out + 42, static_cast<uint16_t>(e.Category), 2);
 }
 
 InventoryEntry DecodeInventoryEntry(const uint8_t in[kInventoryRecordSize]) {
   InventoryEntry e;
   e.Description.assign(reinterpret_cast<const char*>(in), kDescriptionWidth);
-  e.Wholesale = static_cast<int32_t>(GetLE(in + 30, 4));
-  e.MarkUp = std::bit_cast<float>(GetLE(in + 34, 4));
-  e.Retail = static_cast<int32_t>(GetLE(in + 38, 4));
-  e.Category = static_cast<int16_t>(GetLE(in + 42, 2));
+  e.Wholesale = static_cast<int32_t>(GetLe32(in + 30));
+  e.MarkUp = std::bit_cast<float>(GetLe32(in + 34));
+  e.Retail = static_cast<int32_t>(GetLe32(in + 38));
+  e.Category = static_cast<int16_t>(GetLe16(in + 42));
   return e;
 }
 

@@ -1,4 +1,4 @@
-#include "invpack/money.h"
+#include "common/records/money.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "invpack/packing_file.h"
+#include "common/records/packing_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,23 +12,14 @@
 #include "common/files/fileops.h"
 #include "common/files/folder_entry.h"
 #include "common/files/whole_file.h"
-#include "invpack/numbers.h"
+#include "common/records/numbers.h"
+#include "platform/byte_order.h"
 
 namespace karv {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void PutLE32(uint8_t* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t GetLE32(const uint8_t* in) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= uint32_t(in[i]) << (8 * i);
-  return v;
-}
 
 bool IsBlank(const uint8_t* bytes, int width) {
   return std::all_of(bytes, bytes + width, [](uint8_t c) { return c == ' '; });
@@ -46,20 +37,20 @@ int CreateEmpty(const fs::path& file) {
 }  // namespace
 
 void EncodePackingLine(const PackingLine& line, uint8_t out[kPackingRecordSize]) {
-  PutLE32(out, std::bit_cast<uint32_t>(line.Quantity));
+  PutLe(out, std::bit_cast<uint32_t>(line.Quantity), 4);
   std::string desc = line.Description.substr(0, kPackingDescriptionWidth);
   desc.resize(kPackingDescriptionWidth, ' ');
   std::memcpy(out + 4, desc.data(), kPackingDescriptionWidth);
-  PutLE32(out + 40, static_cast<uint32_t>(line.Price));
-  PutLE32(out + 44, static_cast<uint32_t>(line.Total));
+  PutLe(out + 40, static_cast<uint32_t>(line.Price), 4);
+  PutLe(out + 44, static_cast<uint32_t>(line.Total), 4);
 }
 
 PackingLine DecodePackingLine(const uint8_t in[kPackingRecordSize]) {
   PackingLine line;
-  line.Quantity = std::bit_cast<float>(GetLE32(in));
+  line.Quantity = std::bit_cast<float>(GetLe32(in));
   line.Description.assign(reinterpret_cast<const char*>(in + 4), kPackingDescriptionWidth);
-  line.Price = static_cast<int32_t>(GetLE32(in + 40));
-  line.Total = static_cast<int32_t>(GetLE32(in + 44));
+  line.Price = static_cast<int32_t>(GetLe32(in + 40));
+  line.Total = static_cast<int32_t>(GetLe32(in + 44));
   return line;
 }
 
@@ -99,13 +90,13 @@ int PackingList::LastDescribed() const {
 
 int PackingList::LastKept() const {
   for (int n = kPackingLines; n >= 1; --n)
-    if (!IsBlank(Record(n) + 4, kPackingDescriptionWidth) || GetLE32(Record(n) + 44) != 0) return n;
+    if (!IsBlank(Record(n) + 4, kPackingDescriptionWidth) || GetLe32(Record(n) + 44) != 0) return n;
   return 0;
 }
 
 int64_t PackingList::TotalSum() const {
   int64_t sum = 0;
-  for (int n = 1; n <= kPackingLines; ++n) sum += static_cast<int32_t>(GetLE32(Record(n) + 44));
+  for (int n = 1; n <= kPackingLines; ++n) sum += static_cast<int32_t>(GetLe32(Record(n) + 44));
   return sum;
 }
 

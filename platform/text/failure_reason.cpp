@@ -1,10 +1,10 @@
-#include "common/text/failure_reason.h"
+#include "platform/text/failure_reason.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "common/files/status.h"
-#include "common/text/text.h"
+#include "platform/status.h"
+#include "platform/text/text.h"
 
 namespace karv {
 
