@@ -11,7 +11,8 @@
 #include <string>
 
 #include "common/files/history.h"
-#include "invpack/inventory_file.h"
+#include "common/records/inventory_file.h"
+#include "common/suite/settings_entries.h"
 #include "platform/fake/fake_machine.h"
 #include "reconfig/reconfig.h"
 #include "reconfig/store.h"
@@ -50,7 +51,7 @@ void SettingsSave(benchmark::State& state) {
   LoadSettings(rc);
   int n = 0;
   for (auto _ : state) {
-    rc.Settings[60] = "TAX " + std::to_string(n);
+    rc.Settings[kSecondaryTaxNameEntry] = "TAX " + std::to_string(n);
     rc.TaxCodes[0].name[0] = static_cast<char>('A' + n % 26);
     fm.clock.now.second = n % 60;
     fm.clock.now.minute = (n / 60) % 60;

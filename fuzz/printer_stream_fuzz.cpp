@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/pdf/printer_stream.h"
-#include "platform/pdf/text_pages.h"
+#include "common/pdf/printer_stream.h"
+#include "common/pdf/text_pages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace karv::pdf;

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "common/text/dos_lines.h"
-#include "common/text/text.h"
+#include "platform/text/dos_lines.h"
+#include "platform/text/text.h"
 
 namespace karv {
 namespace {

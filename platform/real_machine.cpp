@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "common/files/folder_entry.h"
+#include "platform/files/folder_entry.h"
 #include "platform/machine_settings.h"
 #include "platform/real/real_devices.h"
 #include "platform/terminal/terminal_console.h"

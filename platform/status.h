@@ -1,9 +1,8 @@
 // Status numbers of the file operations and the backup codec: 0 for success, the
 // DOS error numbers for what went wrong, 19 + the critical-error number for disk
 // errors, -1 for a short write or a damaged compressed stream, and -2 for a file larger
-// than the file system holds, -3 for a link that leads out of the business folder. The
-// file layer (common/files/status.h) turns system
-// errors into them; the failure reasons (platform/text/failure_reason.h) name them.
+// than the file system holds, -3 for a link that leads out of the business folder. FromErrno
+// turns system errors into them; the failure reasons (platform/text/failure_reason.h) name them.
 #pragma once
 
 namespace karv::status {
@@ -22,6 +21,15 @@ constexpr int GeneralFailure = 31;
 constexpr int Failed = -1;       // short write, damaged stream, failed copy
 constexpr int TooLarge = -2;     // more than one file may hold there (FAT: under 4 GiB)
 constexpr int LinkOutside = -3;  // a link leads out of the business folder
-                                 // (common/files/folder_entry.h)
+                                 // (platform/files/folder_entry.h)
+
+// The status number for a system error number (errno) from an operation on path
+// (empty when the operation had no single path). ENOENT becomes 3 when the path's
+// directory is missing and 2 otherwise.
+int FromErrno(int err, const char* path = nullptr);
+
+// A short description for messages ("file not found"), in the words of the shared
+// table of failure reasons (platform/text/failure_reason.h).
+const char* Text(int status);
 
 }  // namespace karv::status

@@ -7,7 +7,7 @@
 #include "common/files/backup_files.h"
 #include "common/files/dir_listing.h"
 #include "common/files/fileops.h"
-#include "common/text/failure_reason.h"
+#include "platform/text/failure_reason.h"
 #include "common/ui/held_files.h"
 #include "reconfig/work_progress.h"
 

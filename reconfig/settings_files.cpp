@@ -4,7 +4,7 @@
 
 #include "common/files/fileops.h"
 #include "common/files/save_problems.h"
-#include "common/files/status.h"
+#include "platform/status.h"
 #include "common/suite/names.h"
 #include "common/ui/held_files.h"
 #include "platform/text/failure_reason.h"

@@ -8,8 +8,8 @@
 
 #include "common/files/fileops.h"
 #include "common/files/replacing_file.h"
-#include "common/files/status.h"
-#include "common/files/system_calls.h"
+#include "platform/status.h"
+#include "platform/files/system_calls.h"
 #include "common/files/whole_file.h"
 #include "platform/text/text.h"
 

@@ -23,10 +23,10 @@
 
 #include "common/files/backup_files.h"
 #include "common/files/fileops.h"
-#include "common/files/status.h"
+#include "platform/status.h"
 #include "common/suite/command_line.h"
 #include "common/suite/names.h"
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "common/suite/command_line.h"
-#include "common/text/failure_reason.h"
-#include "platform/pdf/pdf_file.h"
-#include "platform/pdf/text_pages.h"
+#include "platform/text/failure_reason.h"
+#include "common/pdf/pdf_file.h"
+#include "common/pdf/text_pages.h"
 #include "platform/pending_files.h"
 
 namespace {

@@ -15,10 +15,10 @@
 
 #include "common/files/fileops.h"
 #include "common/files/lzw.h"
-#include "common/files/status.h"
-#include "common/files/system_calls.h"
+#include "platform/status.h"
+#include "platform/files/system_calls.h"
 #include "common/files/whole_file.h"
-#include "common/text/dos_lines.h"
+#include "platform/text/dos_lines.h"
 #include "platform/pending_files.h"
 
 namespace karv {

@@ -8,9 +8,9 @@
 #include <cerrno>
 
 #include "common/files/fileops.h"
-#include "common/files/folder_entry.h"
+#include "platform/files/folder_entry.h"
 #include "common/files/replacing_file.h"
-#include "common/files/system_calls.h"
+#include "platform/files/system_calls.h"
 
 namespace karv {
 

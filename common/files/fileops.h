@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/files/replacing_file.h"
-#include "common/files/status.h"
+#include "platform/status.h"
 #include "platform/console.h"  // devices.h needs Console declared
 #include "platform/devices.h"
 

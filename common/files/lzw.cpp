@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "common/files/fileops.h"
-#include "common/files/folder_entry.h"
-#include "common/files/system_calls.h"
+#include "platform/files/folder_entry.h"
+#include "platform/files/system_calls.h"
 
 namespace karv {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/files/status.h"
+#include "platform/status.h"
 
 namespace karv {
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "common/files/folder_entry.h"
-#include "common/files/status.h"
-#include "common/files/system_calls.h"
+#include "platform/files/folder_entry.h"
+#include "platform/status.h"
+#include "platform/files/system_calls.h"
 #include "platform/pending_files.h"
 
 namespace karv {

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "common/files/replacing_file.h"
-#include "common/files/status.h"
-#include "common/files/system_calls.h"
+#include "platform/status.h"
+#include "platform/files/system_calls.h"
 #include "platform/text/failure_reason.h"
 
 namespace karv {

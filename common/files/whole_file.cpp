@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <new>
 
-#include "common/files/folder_entry.h"
-#include "common/files/status.h"
-#include "common/files/system_calls.h"
-#include "common/text/failure_reason.h"
-#include "common/text/text.h"
+#include "platform/files/folder_entry.h"
+#include "platform/status.h"
+#include "platform/files/system_calls.h"
+#include "platform/text/failure_reason.h"
+#include "platform/text/text.h"
 
 namespace karv {
 

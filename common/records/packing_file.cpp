@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "common/files/fileops.h"
-#include "common/files/folder_entry.h"
+#include "platform/files/folder_entry.h"
 #include "common/files/whole_file.h"
 #include "common/records/numbers.h"
 #include "platform/byte_order.h"

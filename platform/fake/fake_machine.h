@@ -42,11 +42,13 @@ class FakeConsole : public Console {
   size_t KeysLeft() const { return keys_.size() + (KeyAhead() ? 1 : 0); }
 
   void Present() override {
+    ++presents_;
     presented_ = Dump();
     if (onPresent) onPresent(*this);
   }
   // Called at every Present, to follow what the screen showed while work went on.
   std::function<void(const FakeConsole&)> onPresent;
+  int Presents() const { return presents_; }
   // The screen as the last Present showed it (what a user saw), as Dump gives it.
   const std::string& Presented() const { return presented_; }
 
@@ -71,6 +73,7 @@ class FakeConsole : public Console {
   std::deque<ScriptedKey> keys_;
   bool nextAfterWait_ = false;
   std::string presented_;
+  int presents_ = 0;
 };
 
 // Parses one key name as FakeConsole::Type understands it ("Enter", "Ctrl+K", "F10").

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/pdf/pdf_file.h"
+#include "platform/pdf/pdf_target.h"
 
 namespace karv::pdf {
 

@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "common/files/folder_entry.h"
-#include "common/files/status.h"
-#include "common/text/failure_reason.h"
-#include "platform/pdf/pdf_file.h"
+#include "platform/files/folder_entry.h"
+#include "platform/status.h"
+#include "platform/text/failure_reason.h"
+#include "platform/pdf/pdf_target.h"
 #include "platform/real/command_words.h"
 
 extern char** environ;

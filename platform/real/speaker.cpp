@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/files/folder_entry.h"
+#include "platform/files/folder_entry.h"
 #include "platform/byte_order.h"
 #include "platform/machine_settings.h"
 #include "platform/real/real_devices.h"

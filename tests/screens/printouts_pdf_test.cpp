@@ -8,7 +8,7 @@
 
 #include "common/suite/settings_table.h"
 #include "platform/fake/fake_machine.h"
-#include "platform/pdf/pdf_file.h"
+#include "common/pdf/pdf_file.h"
 #include "reconfig/settings_list.h"
 #include "reconfig/tax_printout.h"
 #include "tests/support/pdf_readback.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "common/files/system_calls.h"
+#include "platform/files/system_calls.h"
 
 namespace karv::test {
 

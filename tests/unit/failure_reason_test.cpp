@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "common/files/status.h"
+#include "platform/status.h"
 
 namespace karv {
 namespace {

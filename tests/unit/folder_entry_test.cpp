@@ -1,6 +1,6 @@
 // Where a name of the business folder really is: which links are followed, which are
 // refused, and what is used as it stands.
-#include "common/files/folder_entry.h"
+#include "platform/files/folder_entry.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/files/fileops.h"
-#include "common/files/status.h"
+#include "platform/status.h"
 #include "platform/real/real_devices.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "platform/pdf/pdf_file.h"
+#include "common/pdf/pdf_file.h"
 
 #include <gtest/gtest.h>
 

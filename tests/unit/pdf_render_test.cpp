@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/ui/printing.h"
-#include "platform/pdf/pdf_file.h"
-#include "platform/pdf/pdf_pages.h"
-#include "platform/pdf/printer_stream.h"
+#include "common/pdf/pdf_file.h"
+#include "common/pdf/pdf_pages.h"
+#include "common/pdf/printer_stream.h"
 #include "tests/support/pdf_readback.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/pdf/printer_stream.h"
+#include "common/pdf/printer_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/ui/printing.h"
-#include "platform/pdf/text_pages.h"
+#include "common/pdf/text_pages.h"
 
 namespace karv::pdf {
 namespace {

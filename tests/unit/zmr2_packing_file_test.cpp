@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/files/status.h"
+#include "platform/status.h"
 #include "common/records/packing_file.h"
 #include "tests/support/packing_line.h"
 #include "tests/support/temp_dir.h"

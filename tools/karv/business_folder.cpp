@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "common/files/fileops.h"
-#include "common/text/text.h"
+#include "platform/text/text.h"
 
 namespace karv {
 namespace {

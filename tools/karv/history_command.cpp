@@ -8,11 +8,11 @@
 #include "common/files/fileops.h"
 #include "common/files/history.h"
 #include "common/files/replacing_file.h"
-#include "common/files/status.h"
+#include "platform/status.h"
 #include "common/files/whole_file.h"
 #include "common/suite/names.h"
-#include "common/text/dos_lines.h"
-#include "common/text/text.h"
+#include "platform/text/dos_lines.h"
+#include "platform/text/text.h"
 #include "platform/real/real_devices.h"
 
 namespace karv {

@@ -1,4 +1,4 @@
-#include "platform/pdf/printer_stream.h"
+#include "common/pdf/printer_stream.h"
 
 #include <algorithm>
 #include <cmath>

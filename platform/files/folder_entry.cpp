@@ -1,4 +1,4 @@
-#include "common/files/folder_entry.h"
+#include "platform/files/folder_entry.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "common/files/status.h"
-#include "common/files/system_calls.h"
+#include "platform/status.h"
+#include "platform/files/system_calls.h"
 #include "platform/machine_settings.h"
 
 namespace karv {

@@ -1,4 +1,4 @@
-#include "platform/pdf/text_pages.h"
+#include "common/pdf/text_pages.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pdf/printer_stream.h"
+#include "common/pdf/printer_stream.h"
 
 namespace karv::pdf {
 

@@ -1,4 +1,4 @@
-#include "common/files/system_calls.h"
+#include "platform/files/system_calls.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>

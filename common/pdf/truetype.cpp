@@ -1,4 +1,4 @@
-#include "platform/pdf/truetype.h"
+#include "common/pdf/truetype.h"
 
 #include <algorithm>
 #include <cstring>

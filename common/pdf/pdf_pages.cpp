@@ -1,4 +1,4 @@
-#include "platform/pdf/pdf_pages.h"
+#include "common/pdf/pdf_pages.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "platform/pdf/truetype.h"
+#include "common/pdf/truetype.h"
 #include "platform/terminal/cp437.h"
 
 namespace karv::pdf {

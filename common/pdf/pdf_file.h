@@ -1,11 +1,13 @@
 // Finished PDF documents into files: each appears whole or not at all, written through
 // the suite's shared replacing write (links followed, the mode kept, no device or FIFO
-// replaced). The renderer links this; the terminal programs use CanWritePdf alone.
+// replaced). The renderer links this; the terminal programs use CanWritePdf
+// (platform/pdf/pdf_target.h) alone.
 #pragma once
 #include <string>
 #include <string_view>
 
-#include "platform/pdf/pdf_pages.h"
+#include "common/pdf/pdf_pages.h"
+#include "platform/pdf/pdf_target.h"  // CanWritePdf
 
 namespace karv::pdf {
 
@@ -19,10 +21,6 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* e
 // ..., one above the highest number there; the name chosen goes to *written.
 bool WriteNumberedFile(const std::string& folder, std::string_view bytes, std::string* written,
                        std::string* error);
-
-// Whether PrintJobToPdf could write at PATH now: into a folder that is there, or a file
-// in one that is either absent or a regular file.
-bool CanWritePdf(const std::string& path);
 
 // The PDF at PATH: a folder (one that exists, or any path ending in "/") gets a
 // numbered file, any other path is replaced.

@@ -1,4 +1,4 @@
-#include "platform/pdf/pdf_file.h"
+#include "common/pdf/pdf_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <string>
 
-#include "common/files/folder_entry.h"
+#include "platform/files/folder_entry.h"
 #include "common/files/replacing_file.h"
-#include "common/files/status.h"
-#include "common/text/failure_reason.h"
+#include "platform/status.h"
+#include "platform/text/failure_reason.h"
 
 namespace karv::pdf {
 

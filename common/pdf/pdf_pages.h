@@ -6,11 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pdf/printer_stream.h"
+#include "common/pdf/printer_stream.h"
+#include "platform/pdf/pdf_target.h"  // Paper
 
 namespace karv::pdf {
-
-enum class Paper { Letter, A4 };
 
 // "letter" or "a4", in any case; false for anything else.
 bool PaperFromName(std::string_view name, Paper* paper);

@@ -1,4 +1,0 @@
-// The text helpers now live in platform/text/dos_lines.h; this header forwards to them for
-// the files that still include them here, until they include the new path.
-#pragma once
-#include "platform/text/dos_lines.h"
