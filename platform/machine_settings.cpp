@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 // A settings file is a few lines; anything larger is not one.
 constexpr size_t kMaxSettingsBytes = 64 * 1024;
 
-std::string_view TrimSpaces(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
-}
-
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
@@ -75,7 +68,7 @@ Check CheckPrinter(std::string_view v) {
     if (!StartsWith(v, kind.prefix)) continue;
     const std::string_view rest = v.substr(kind.prefix.size());
     if (kind.writesPath) return CheckPath(kind.prefix, rest);
-    if (TrimSpaces(rest).empty()) return Bad(std::string(kind.prefix) + " names nothing");
+    if (TrimSpacesAndTabs(rest).empty()) return Bad(std::string(kind.prefix) + " names nothing");
     return Good(true);
   }
   // A word and a colon in front of a path is a kind misspelt, not a file name.
@@ -149,7 +142,7 @@ std::vector<std::string_view> SplitFolders(std::string_view v) {
   std::vector<std::string_view> out;
   while (!v.empty()) {
     const size_t colon = v.find(':');
-    const std::string_view part = TrimSpaces(v.substr(0, colon));
+    const std::string_view part = TrimSpacesAndTabs(v.substr(0, colon));
     if (!part.empty()) out.push_back(part);
     if (colon == std::string_view::npos) break;
     v.remove_prefix(colon + 1);
@@ -270,15 +263,15 @@ SettingsFile ParseMachineSettings(std::string_view text, const fs::path& file, S
   int number = 0;
   for (std::string_view line : DosTextLines(text)) {
     ++number;
-    line = TrimSpaces(line);
+    line = TrimSpacesAndTabs(line);
     if (line.empty() || line[0] == '#') continue;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
       out.problems.push_back({file, number, "not \"key = value\"", "", false});
       continue;
     }
-    const std::string_view key = TrimSpaces(line.substr(0, eq));
-    const std::string_view value = TrimSpaces(line.substr(eq + 1));
+    const std::string_view key = TrimSpacesAndTabs(line.substr(0, eq));
+    const std::string_view value = TrimSpacesAndTabs(line.substr(eq + 1));
     bool refused = false;
     std::string reason = JudgeLine(UpperAscii(key), key, value, trust, userFile, refused);
     if (reason.empty()) {

@@ -16,6 +16,9 @@ std::string TrimLeft(std::string_view text);
 std::string UpperTrimRight(std::string_view text);
 // Without the leading and trailing characters of codes 0 to 32.
 std::string StripBlanks(std::string_view text);
+// Without leading and trailing blanks and tabs: the machine settings files' rule. A view
+// of text.
+std::string_view TrimSpacesAndTabs(std::string_view text);
 
 // Letters a-z upper-cased; every other byte, the CP437 accented letters included, stays.
 char UpperAscii(char c);

@@ -47,6 +47,19 @@ TEST(Text, LeftTrimAndUpperRightTrimTakeOnlyCode32) {
   }
 }
 
+// The machine settings files' rule takes tabs too, and nothing else.
+TEST(Text, SpacesAndTabsTrimTakesBothAndNothingElse) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {" \tlpt1 = file:x\t ", "lpt1 = file:x"},
+      {"\t\t", ""},
+      {"", ""},
+      {"\r x \r", "\r x \r"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimSpacesAndTabs(c.in), c.out) << '"' << c.in << '"';
+}
+
 TEST(Text, UpperAsciiLeavesCodePage437LettersAlone) {
   EXPECT_EQ(UpperAscii("net 30 \x81\x87 z{`"), "NET 30 \x81\x87 Z{`");  // ü ç keep their case
   EXPECT_EQ(UpperAscii('q'), 'Q');
