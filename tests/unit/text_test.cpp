@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text/dos_lines.h"
+#include "tests/support/test_case.h"
 
 namespace karv {
 namespace {
@@ -49,9 +50,7 @@ TEST(Text, LeftTrimAndUpperRightTrimTakeOnlyCode32) {
 
 // The machine settings files' rule takes tabs too, and nothing else.
 TEST(Text, SpacesAndTabsTrimTakesBothAndNothingElse) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
+  const test::TestCase<std::string, std::string> cases[] = {
       {" \tlpt1 = file:x\t ", "lpt1 = file:x"},
       {"\t\t", ""},
       {"", ""},
