@@ -134,7 +134,7 @@ struct Run {
 // Starts argv with stdin and stdout redirected when given ("-": not redirected), waits
 // and returns its wall time, peak memory and exit code.
 inline Run SpawnAndWait(const std::vector<std::string>& argv, const std::string& in,
-                 const std::string& out, int* exitCode) {
+                        const std::string& out, int* exitCode) {
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -169,7 +169,7 @@ inline Run SpawnAndWait(const std::vector<std::string>& argv, const std::string&
 // ("--measure RESULT IN OUT ARGV...", see main), and both coders carry the same
 // baseline of about 2 MiB. okExits: exit codes that mean success.
 inline Run RunChild(const std::vector<std::string>& argv, const fs::path& in, const fs::path& out,
-             std::vector<int> okExits = {0}) {
+                    std::vector<int> okExits = {0}) {
   char result[] = "/tmp/karv-lzw-measure-XXXXXX";
   int fd = mkstemp(result);
   if (fd < 0) return {};
@@ -196,7 +196,6 @@ inline int MeasureMain(int argc, char** argv) {
   result << r.seconds << ' ' << r.peakKb << ' ' << exitCode << '\n';
   return result ? 0 : 1;
 }
-
 
 // --- Figures ---------------------------------------------------------------------------
 

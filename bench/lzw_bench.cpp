@@ -84,7 +84,6 @@ struct Coders {
 
 // --- Figures --------------------------------------------------------------------------
 
-
 struct Row {
   std::vector<double> ours, peer, ratios;
   long oursPeakKb = 0, peerPeakKb = 0;
@@ -119,8 +118,6 @@ void PrintRow(const char* input, Direction d, const Row& row) {
               MiB(row.oursPeakKb), MiB(row.peerPeakKb), row.ok ? "" : "  (a run FAILED)");
 }
 
-
-
 // Peak memory of both coders both ways over text of each size: the largest of three
 // runs, since the pages of shared libraries a process touches vary by some 50 KiB from
 // one run to the next.
@@ -149,7 +146,6 @@ bool PrintMemory(const Coders& coders, const fs::path& dir) {
   }
   return ok;
 }
-
 
 }  // namespace
 

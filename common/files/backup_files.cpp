@@ -11,10 +11,13 @@
 #include <charconv>
 #include <cstdio>
 #include <random>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "common/files/fileops.h"
 #include "common/files/lzw.h"
+#include "common/files/lzw_pipe.h"
 #include "common/files/status.h"
 #include "common/files/system_calls.h"
 #include "common/files/whole_file.h"
@@ -135,6 +138,91 @@ int ExpandAndJudge(ByteSource& in, ReplacingFile* out, const std::optional<Backu
   return status::Ok;
 }
 
+StreamFault& Fault() {
+  static StreamFault fault;
+  return fault;
+}
+
+// A new backup's stream expanded as it is written, in a second thread, by the
+// restore's own expander and its rule for where a stream ends: the stream is checked
+// as it was written without being expanded again from the disk. Where no second
+// thread can be had, nothing is checked here (running() is false) and the read-back
+// expands the stream instead.
+class StreamCheck : public ByteSink {
+ public:
+  StreamCheck() : thread_([this] { Run(); }) {}
+  ~StreamCheck() {
+    pipe_.Close(status::Failed);  // a stream left unfinished: the thread ends at once
+    thread_.Join();
+  }
+  bool running() const { return thread_.started(); }
+  int Write(const uint8_t* data, size_t size) override {
+    return running() ? pipe_.Write(data, size) : status::Ok;
+  }
+  // Pre: running(), the whole stream written. True when it ends whole and expands to
+  // exactly the bytes compressed, the stream being written's own bytes.
+  bool Agrees(const BackupSums& written) {
+    pipe_.Close();
+    thread_.Join();
+    return status_ == status::Ok && check_.end == StreamEnd::Whole &&
+           JudgeBackup(check_.found, check_.end, written) == BackupVerdict::Sound;
+  }
+
+ private:
+  void Run() {
+    status_ = ExpandAndJudge(pipe_, nullptr, std::nullopt, check_);
+    pipe_.Leave();
+  }
+  BlockPipe pipe_;
+  BackupCheck check_;
+  int status_ = status::Failed;
+  HelperThread thread_;  // last: it starts once everything it uses is there
+};
+
+// A new backup's stream: summed, written to out, and handed to its check.
+class NewStreamSink : public ByteSink {
+ public:
+  NewStreamSink(ReplacingFile& out, StreamCheck& check) : out_(out), check_(check) {}
+  int Write(const uint8_t* data, size_t size) override {
+    if (const StreamFault& fault = Fault()) {
+      faulty_.assign(data, data + size);
+      fault(faulty_.data(), faulty_.size());
+      data = faulty_.data();
+    }
+    Add(sums, data, size);
+    check_.Write(data, size);
+    if (error == status::Ok) error = out_.Write(data, size);
+    return error;
+  }
+  Sums sums;
+  int error = status::Ok;  // of the first write that failed
+
+ private:
+  ReplacingFile& out_;
+  StreamCheck& check_;
+  std::vector<uint8_t> faulty_;
+};
+
+// The new file read back from its disk: 0 when it holds the bytes written, and, when
+// expand, when it also expands to the bytes compressed; else kReadBackDiffers.
+int ReadBack(const ReplacingFile& out, const BackupSums& written, bool expand,
+             const Progress& progress) {
+  OpenedFile file;
+  file.fd = ReadBackFrom(out);
+  if (file.fd < 0) return kReadBackDiffers;
+  FdSource again(file.fd);
+  if (expand) {
+    BackupSums read;
+    return ExpandToNowhere(again, read, progress, Stage::Check, written.backup.length) ==
+                       status::Ok &&
+                   read == written
+               ? status::Ok
+               : kReadBackDiffers;
+  }
+  SummingSource read(again, progress, Stage::Check, written.backup.length);
+  return read.Drain() == status::Ok && read.sums == written.backup ? status::Ok : kReadBackDiffers;
+}
+
 bool CanNotLink(int err) {
   return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
          err == ENOSYS;
@@ -197,6 +285,10 @@ int WriteCheckFile(const fs::path& file, const BackupSums& sums) {
   return ReplaceFileBytes(file, WriteCheckText(sums));
 }
 
+StreamFault SetStreamFault(StreamFault fault) {
+  return std::exchange(Fault(), std::move(fault));
+}
+
 int CompressChecked(const fs::path& source, const fs::path& dest, const ReplaceOptions& options,
                     BackupSums* sums, const Progress& progress) {
   OpenedFile in;
@@ -205,21 +297,16 @@ int CompressChecked(const fs::path& source, const fs::path& dest, const ReplaceO
   if (int st = out.Open(dest, options)) return st;
   FdSource file(in.fd);
   SummingSource data(file, progress, Stage::Work, SizeOfOpen(in.fd));
-  SummingSink backup(&out);
+  StreamCheck check;
+  NewStreamSink backup(out, check);
   if (int st = CompressStream(data, backup)) return st;
   if (int st = out.Finish()) return st;
-  if (!out.writingThrough()) {
-    OpenedFile written;
-    written.fd = ReadBackFrom(out);
-    if (written.fd < 0) return kReadBackDiffers;
-    FdSource again(written.fd);
-    BackupSums read;
-    if (ExpandToNowhere(again, read, progress, Stage::Check, backup.sums.length) != status::Ok ||
-        read.backup != backup.sums || read.data != data.sums)
-      return kReadBackDiffers;
-  }
+  const BackupSums written{backup.sums, data.sums};
+  if (check.running() && !check.Agrees(written)) return kReadBackDiffers;
+  if (!out.writingThrough())
+    if (int st = ReadBack(out, written, !check.running(), progress)) return st;
   if (int st = out.Publish()) return st;
-  if (sums) *sums = {backup.sums, data.sums};
+  if (sums) *sums = written;
   return status::Ok;
 }
 
@@ -450,6 +537,7 @@ int StagedBackup::Compress(const fs::path& source, const fs::path& keepAs,
                            const ReplaceOptions& options, const Progress& progress) {
   file_.Drop();
   localFailed_ = false;
+  streamChecked_ = false;
   OpenedFile in;
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   if (int st = file_.Open(keepAs, options)) {
@@ -458,7 +546,8 @@ int StagedBackup::Compress(const fs::path& source, const fs::path& keepAs,
   }
   FdSource data(in.fd);
   SummingSource summed(data, progress, Stage::Work, SizeOfOpen(in.fd));
-  SummingSink backup(&file_);
+  StreamCheck check;
+  NewStreamSink backup(file_, check);
   if (int st = CompressStream(summed, backup)) {
     localFailed_ = backup.error != status::Ok;
     file_.Drop();
@@ -468,7 +557,15 @@ int StagedBackup::Compress(const fs::path& source, const fs::path& keepAs,
     localFailed_ = true;
     return st;
   }
-  sums_ = {backup.sums, summed.sums};
+  const BackupSums written{backup.sums, summed.sums};
+  if (check.running()) {
+    if (!check.Agrees(written)) {
+      file_.Drop();
+      return kReadBackDiffers;
+    }
+    streamChecked_ = true;
+  }
+  sums_ = written;
   return status::Ok;
 }
 
@@ -491,14 +588,7 @@ int StagedBackup::CopyTo(const fs::path& target, const ReplaceOptions& options,
   // The temporary is what was compressed, or the copy is of something else.
   if (copied != sums_.backup) return kReadBackDiffers;
   if (int st = out.Finish()) return st;
-  OpenedFile written;
-  written.fd = ReadBackFrom(out);
-  if (written.fd < 0) return kReadBackDiffers;
-  FdSource again(written.fd);
-  BackupSums read;
-  if (ExpandToNowhere(again, read, progress, Stage::Check, copied.length) != status::Ok ||
-      read != sums_)
-    return kReadBackDiffers;
+  if (int st = ReadBack(out, sums_, !streamChecked_, progress)) return st;
   return out.Publish();
 }
 
