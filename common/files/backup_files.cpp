@@ -146,7 +146,7 @@ StreamFault& Fault() {
 // A new backup's stream expanded as it is written, in a second thread, by the
 // restore's own expander and its rule for where a stream ends: the stream is checked
 // as it was written without being expanded again from the disk. Where no second
-// thread can be had, nothing is checked here (running() is false) and the read-back
+// thread can be had, nothing is checked here (checks() is false) and the read-back
 // expands the stream instead.
 class StreamCheck : public ByteSink {
  public:
@@ -155,11 +155,11 @@ class StreamCheck : public ByteSink {
     pipe_.Close(status::Failed);  // a stream left unfinished: the thread ends at once
     thread_.Join();
   }
-  bool running() const { return thread_.started(); }
+  bool checks() const { return thread_.started(); }
   int Write(const uint8_t* data, size_t size) override {
-    return running() ? pipe_.Write(data, size) : status::Ok;
+    return checks() ? pipe_.Write(data, size) : status::Ok;
   }
-  // Pre: running(), the whole stream written. True when it ends whole and expands to
+  // Pre: checks(), the whole stream written. True when it ends whole and expands to
   // exactly the bytes compressed, the stream being written's own bytes.
   bool Agrees(const BackupSums& written) {
     pipe_.Close();
@@ -302,9 +302,9 @@ int CompressChecked(const fs::path& source, const fs::path& dest, const ReplaceO
   if (int st = CompressStream(data, backup)) return st;
   if (int st = out.Finish()) return st;
   const BackupSums written{backup.sums, data.sums};
-  if (check.running() && !check.Agrees(written)) return kReadBackDiffers;
+  if (check.checks() && !check.Agrees(written)) return kReadBackDiffers;
   if (!out.writingThrough())
-    if (int st = ReadBack(out, written, !check.running(), progress)) return st;
+    if (int st = ReadBack(out, written, !check.checks(), progress)) return st;
   if (int st = out.Publish()) return st;
   if (sums) *sums = written;
   return status::Ok;
@@ -558,7 +558,7 @@ int StagedBackup::Compress(const fs::path& source, const fs::path& keepAs,
     return st;
   }
   const BackupSums written{backup.sums, summed.sums};
-  if (check.running()) {
+  if (check.checks()) {
     if (!check.Agrees(written)) {
       file_.Drop();
       return kReadBackDiffers;

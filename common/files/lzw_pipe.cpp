@@ -83,6 +83,7 @@ HelperThread::HelperThread(std::function<void()> work) {
   pthread_sigmask(SIG_SETMASK, &all, &before);
   try {
     thread_ = std::thread(std::move(work));  // the new thread starts with this mask
+    started_ = true;
   } catch (const std::system_error&) {
     // No thread to be had: started() says so, and the caller does without.
   }

@@ -55,13 +55,14 @@ class HelperThread {
   ~HelperThread() { Join(); }
   HelperThread(const HelperThread&) = delete;
   HelperThread& operator=(const HelperThread&) = delete;
-  bool started() const { return thread_.joinable(); }
+  bool started() const { return started_; }  // also once joined
   void Join() {
     if (thread_.joinable()) thread_.join();
   }
 
  private:
   std::thread thread_;
+  bool started_ = false;
 };
 
 }  // namespace karv
