@@ -71,6 +71,32 @@ class SummingSource : public ByteSource {
   uint64_t total_;
 };
 
+// A file read ahead and summed in a second thread while its bytes are worked on here;
+// progress is told here, as the bytes are taken.
+class AheadSource : public ByteSource {
+ public:
+  AheadSource(int fd, const Progress& progress, uint64_t total)
+      : file_(fd),
+        progress_(progress),
+        total_(total),
+        ahead_(file_, [this](const uint8_t* data, size_t size) { Add(read_, data, size); }) {}
+  int Read(uint8_t* data, size_t size, size_t& got) override {
+    const int st = ahead_.Read(data, size, got);
+    taken_ += got;
+    if (progress_) progress_(Stage::Work, taken_, total_);
+    return st;
+  }
+  // Pre: read to its end. The sums of every byte read.
+  const Sums& sums() const { return read_; }
+
+ private:
+  FdSource file_;
+  Sums read_;
+  Progress progress_;
+  uint64_t total_, taken_ = 0;
+  ReadAheadSource ahead_;  // last: its thread uses file_ and read_
+};
+
 // Sums the bytes, and passes them on when there is somewhere to pass them.
 class SummingSink : public ByteSink {
  public:
@@ -295,13 +321,12 @@ int CompressChecked(const fs::path& source, const fs::path& dest, const ReplaceO
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   ReplacingFile out;
   if (int st = out.Open(dest, options)) return st;
-  FdSource file(in.fd);
-  SummingSource data(file, progress, Stage::Work, SizeOfOpen(in.fd));
+  AheadSource data(in.fd, progress, SizeOfOpen(in.fd));
   StreamCheck check;
   NewStreamSink backup(out, check);
   if (int st = CompressStream(data, backup)) return st;
   if (int st = out.Finish()) return st;
-  const BackupSums written{backup.sums, data.sums};
+  const BackupSums written{backup.sums, data.sums()};
   if (check.checks() && !check.Agrees(written)) return kReadBackDiffers;
   if (!out.writingThrough())
     if (int st = ReadBack(out, written, !check.checks(), progress)) return st;
@@ -332,9 +357,10 @@ int CheckBackup(const fs::path& source, const std::optional<BackupSums>& side, B
   OpenedFile in;
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   FdSource file(in.fd);
+  ReadAheadSource ahead(file);
   BackupCheck found;
   if (int st =
-          ExpandAndJudge(file, nullptr, side, found, progress, Stage::Check, SizeOfOpen(in.fd)))
+          ExpandAndJudge(ahead, nullptr, side, found, progress, Stage::Check, SizeOfOpen(in.fd)))
     return st;
   if (check) *check = found;
   return status::Ok;
@@ -356,8 +382,9 @@ int PendingRestore::Expand(const fs::path& source, const fs::path& dest,
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   if (int st = out_.Open(dest, options)) return st;
   FdSource file(in.fd);
+  ReadAheadSource ahead(file);  // the next blocks read while these are expanded
   if (int st =
-          ExpandAndJudge(file, &out_, side, check_, progress, Stage::Work, SizeOfOpen(in.fd))) {
+          ExpandAndJudge(ahead, &out_, side, check_, progress, Stage::Work, SizeOfOpen(in.fd))) {
     out_.Drop();
     return st;
   }
@@ -544,8 +571,7 @@ int StagedBackup::Compress(const fs::path& source, const fs::path& keepAs,
     localFailed_ = true;
     return st;
   }
-  FdSource data(in.fd);
-  SummingSource summed(data, progress, Stage::Work, SizeOfOpen(in.fd));
+  AheadSource summed(in.fd, progress, SizeOfOpen(in.fd));
   StreamCheck check;
   NewStreamSink backup(file_, check);
   if (int st = CompressStream(summed, backup)) {
@@ -557,7 +583,7 @@ int StagedBackup::Compress(const fs::path& source, const fs::path& keepAs,
     localFailed_ = true;
     return st;
   }
-  const BackupSums written{backup.sums, summed.sums};
+  const BackupSums written{backup.sums, summed.sums()};
   if (check.checks()) {
     if (!check.Agrees(written)) {
       file_.Drop();

@@ -17,7 +17,11 @@ BlockPipe::BlockPipe(size_t blocks, size_t blockSize) : ring_(std::max<size_t>(b
 
 // Pre: filling_ holds bytes. Waits for a free block, then swaps filling_ into the ring.
 void BlockPipe::PushLocked(std::unique_lock<std::mutex>& lock) {
-  changed_.wait(lock, [this] { return count_ < ring_.size() || left_; });
+  if (count_ == ring_.size() && !left_) {
+    ++waiting_;
+    changed_.wait(lock, [this] { return count_ < ring_.size() || left_; });
+    --waiting_;
+  }
   if (left_) {
     filling_.size = 0;
     return;
@@ -25,7 +29,7 @@ void BlockPipe::PushLocked(std::unique_lock<std::mutex>& lock) {
   std::swap(ring_[(head_ + count_) % ring_.size()], filling_);
   filling_.size = 0;
   ++count_;
-  changed_.notify_all();
+  if (waiting_) changed_.notify_all();
 }
 
 int BlockPipe::Write(const uint8_t* data, size_t size) {
@@ -47,7 +51,7 @@ int BlockPipe::Write(const uint8_t* data, size_t size) {
 void BlockPipe::Close(int st) {
   std::unique_lock lock(mutex_);
   if (closed_) return;
-  if (filling_.size > 0 && st == status::Ok) PushLocked(lock);
+  if (filling_.size > 0) PushLocked(lock);
   closed_ = true;
   closeStatus_ = st;
   changed_.notify_all();
@@ -56,7 +60,11 @@ void BlockPipe::Close(int st) {
 int BlockPipe::Read(uint8_t* data, size_t size, size_t& got) {
   got = 0;
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return count_ > 0 || closed_; });
+  if (count_ == 0 && !closed_) {
+    ++waiting_;
+    changed_.wait(lock, [this] { return count_ > 0 || closed_; });
+    --waiting_;
+  }
   if (count_ == 0) return closeStatus_;
   Block& b = ring_[head_];
   got = std::min(size, b.size - readAt_);
@@ -66,7 +74,7 @@ int BlockPipe::Read(uint8_t* data, size_t size, size_t& got) {
     readAt_ = 0;
     head_ = (head_ + 1) % ring_.size();
     --count_;
-    changed_.notify_all();
+    if (waiting_) changed_.notify_all();
   }
   return status::Ok;
 }
@@ -75,6 +83,42 @@ void BlockPipe::Leave() {
   std::lock_guard lock(mutex_);
   left_ = true;
   changed_.notify_all();
+}
+
+bool BlockPipe::left() {
+  std::lock_guard lock(mutex_);
+  return left_;
+}
+
+ReadAheadSource::ReadAheadSource(ByteSource& in, OnBlock onBlock)
+    : in_(in), onBlock_(std::move(onBlock)), thread_([this] { Run(); }) {}
+
+ReadAheadSource::~ReadAheadSource() {
+  pipe_.Leave();  // a reader that stops early: the thread stops at its next block
+  thread_.Join();
+}
+
+int ReadAheadSource::ReadOne(uint8_t* data, size_t size, size_t& got) {
+  const int st = in_.Read(data, size, got);
+  if (st == status::Ok && got > 0 && onBlock_) onBlock_(data, got);
+  return st;
+}
+
+void ReadAheadSource::Run() {
+  std::vector<uint8_t> block(lzw::kIoBlock);
+  while (!pipe_.left()) {
+    size_t got = 0;
+    const int st = ReadOne(block.data(), block.size(), got);
+    if (st != status::Ok || got == 0) {
+      pipe_.Close(st);
+      return;
+    }
+    pipe_.Write(block.data(), got);
+  }
+}
+
+int ReadAheadSource::Read(uint8_t* data, size_t size, size_t& got) {
+  return thread_.started() ? pipe_.Read(data, size, got) : ReadOne(data, size, got);
 }
 
 HelperThread::HelperThread(std::function<void()> work) {

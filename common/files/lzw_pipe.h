@@ -20,13 +20,15 @@ class BlockPipe : public ByteSink, public ByteSource {
   // The writer's side: waits while every block is full. Bytes written after the reader
   // has left go nowhere.
   int Write(const uint8_t* data, size_t size) override;
-  // No more bytes: the reader then reads to the end, and is given status after it
-  // (0: the stream ended where it should).
+  // No more bytes: the reader then reads every byte written, and is given status
+  // after them (0: the stream ended where it should).
   void Close(int status = status::Ok);
   // The reader's side: waits for a block or for the end.
   int Read(uint8_t* data, size_t size, size_t& got) override;
   // The reader reads no more: a writer waiting for room goes on.
   void Leave();
+  // Whether the reader has left.
+  bool left();
 
  private:
   struct Block {
@@ -41,6 +43,7 @@ class BlockPipe : public ByteSink, public ByteSource {
   size_t head_ = 0, count_ = 0;  // full blocks: ring_[head_] and count_ - 1 after it
   size_t readAt_ = 0;            // bytes of ring_[head_] already read
   Block filling_;                // the writer's block, not yet handed over
+  int waiting_ = 0;  // threads waiting on changed_: no wake-up costs a call when none is
   bool closed_ = false, left_ = false;
   int closeStatus_ = status::Ok;
 };
@@ -63,6 +66,29 @@ class HelperThread {
  private:
   std::thread thread_;
   bool started_ = false;
+};
+
+// A source read a few blocks ahead of its reader by a thread of its own, so that the
+// reads of the file overlap the work on what was read. onBlock, when given, is told
+// each block as it is read (in that thread), once, in order. The source's failure
+// reaches the reader where it happened, after the bytes read before it. Where no
+// thread can be had, blocks are read when asked for.
+class ReadAheadSource : public ByteSource {
+ public:
+  using OnBlock = std::function<void(const uint8_t* data, size_t size)>;
+  explicit ReadAheadSource(ByteSource& in, OnBlock onBlock = {});
+  ~ReadAheadSource() override;
+  ReadAheadSource(const ReadAheadSource&) = delete;
+  ReadAheadSource& operator=(const ReadAheadSource&) = delete;
+  int Read(uint8_t* data, size_t size, size_t& got) override;
+
+ private:
+  int ReadOne(uint8_t* data, size_t size, size_t& got);  // from in_, told to onBlock_
+  void Run();
+  ByteSource& in_;
+  OnBlock onBlock_;
+  BlockPipe pipe_;
+  HelperThread thread_;  // last: it starts once everything it uses is there
 };
 
 }  // namespace karv

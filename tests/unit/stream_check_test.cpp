@@ -86,14 +86,14 @@ TEST(BlockPipe, PassesEveryByteInOrderWhateverThePieces) {
   EXPECT_EQ(st, status::Ok);
 }
 
-// A writer that fails gives its status to the reader, after the whole blocks it handed
-// over and never in place of them; the block it was filling is not passed on.
-TEST(BlockPipe, TheWritersFailureReachesTheReaderAfterItsWholeBlocks) {
+// A writer that fails gives its status to the reader after every byte it wrote before,
+// never in place of them.
+TEST(BlockPipe, TheWritersFailureReachesTheReaderAfterTheBytesBeforeIt) {
   BlockPipe pipe(4, 1000);
   int st = -99;
   const std::string got = ThroughPipe(pipe, Bytes(2500, 2), 2500, 64, status::AccessDenied, &st);
   EXPECT_EQ(st, status::AccessDenied);
-  EXPECT_EQ(got, Bytes(2500, 2).substr(0, 2000));
+  EXPECT_EQ(got, Bytes(2500, 2));
 }
 
 // A reader that stops early (a stream ended, a thread that failed) never leaves the
