@@ -71,6 +71,22 @@ class SummingSource : public ByteSource {
   uint64_t total_;
 };
 
+// An open file read from its start, whatever its descriptor's position.
+class PReadSource : public ByteSource {
+ public:
+  explicit PReadSource(int fd) : fd_(fd) {}
+  int Read(uint8_t* data, size_t size, size_t& got) override {
+    const ssize_t n = sys::PRead(fd_, data, size, static_cast<off_t>(at_));
+    got = n > 0 ? static_cast<size_t>(n) : 0;
+    at_ += got;
+    return n < 0 ? status::FromErrno(errno) : status::Ok;
+  }
+
+ private:
+  int fd_;
+  uint64_t at_ = 0;
+};
+
 // A file read ahead and summed in a second thread while its bytes are worked on here;
 // progress is told here, as the bytes are taken.
 class AheadSource : public ByteSource {
@@ -236,7 +252,8 @@ int ReadBack(const ReplacingFile& out, const BackupSums& written, bool expand,
   OpenedFile file;
   file.fd = ReadBackFrom(out);
   if (file.fd < 0) return kReadBackDiffers;
-  FdSource again(file.fd);
+  FdSource disk(file.fd);
+  ReadAheadSource again(disk);  // read from the disk while what came is summed
   if (expand) {
     BackupSums read;
     return ExpandToNowhere(again, read, progress, Stage::Check, written.backup.length) ==
@@ -600,19 +617,25 @@ int StagedBackup::CopyTo(const fs::path& target, const ReplaceOptions& options,
   if (file_.fd() < 0) return kReadBackDiffers;
   ReplacingFile out;
   if (int st = out.Open(target, options)) return st;
-  std::vector<char> block(lzw::kIoBlock);
-  Sums copied;
-  for (;;) {
-    const ssize_t n =
-        sys::PRead(file_.fd(), block.data(), block.size(), static_cast<off_t>(copied.length));
-    if (n < 0) return status::FromErrno(errno);
-    if (n == 0) break;
-    Add(copied, block.data(), static_cast<size_t>(n));
-    if (int st = out.Write(block.data(), static_cast<size_t>(n))) return st;
-    if (progress) progress(Stage::Work, copied.length, sums_.backup.length);
+  {
+    // The temporary from its start, read and summed ahead while the copy is written.
+    PReadSource temporary(file_.fd());
+    Sums copied;
+    ReadAheadSource ahead(temporary,
+                          [&copied](const uint8_t* data, size_t size) { Add(copied, data, size); });
+    std::vector<uint8_t> block(lzw::kIoBlock);
+    uint64_t done = 0;
+    for (;;) {
+      size_t n = 0;
+      if (int st = ahead.Read(block.data(), block.size(), n)) return st;
+      if (n == 0) break;
+      if (int st = out.Write(block.data(), n)) return st;
+      done += n;
+      if (progress) progress(Stage::Work, done, sums_.backup.length);
+    }
+    // The temporary is what was compressed, or the copy is of something else.
+    if (copied != sums_.backup) return kReadBackDiffers;
   }
-  // The temporary is what was compressed, or the copy is of something else.
-  if (copied != sums_.backup) return kReadBackDiffers;
   if (int st = out.Finish()) return st;
   if (int st = ReadBack(out, sums_, !streamChecked_, progress)) return st;
   return out.Publish();
