@@ -13,7 +13,11 @@
 //           KARV_BENCH_BEFORE another build of this program: its backups run in the same
 //                             pairs (before / after a change, under the same load)
 //
-// "--staged IN DRIVE" and "--checked IN OUT" run one backup of ours alone.
+// A restore (the backup expanded, checked against its DATA.CHK, put in place) runs
+// beside `uncompress -c IN.Z > OUT && sync OUT` on compress's stream of the same input.
+//
+// "--staged IN DRIVE", "--checked IN OUT" and "--restore BAK CHK OUT" run one of ours
+// alone.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,8 +68,18 @@ int CheckedMain(const fs::path& data, const fs::path& out) {
   return karv::CompressChecked(data, out, {}, &sums, f.figure.callback()) == 0 ? 0 : 1;
 }
 
-enum Kind { kStaged, kChecked };
-const char* const kKindNames[] = {"backup", "checked"};
+// As a restore (flows A and C) does it: the backup expanded beside DATA.FIL, checked
+// against its DATA.CHK, and put in place.
+int RestoreMain(const fs::path& backup, const fs::path& check, const fs::path& out) {
+  Figure f;
+  return karv::ExpandChecked(backup, out, {}, karv::ReadCheckFile(check), nullptr,
+                             f.figure.callback()) == 0
+             ? 0
+             : 1;
+}
+
+enum Kind { kStaged, kChecked, kRestore };
+const char* const kKindNames[] = {"backup", "checked", "restore"};
 
 struct Row {
   std::vector<double> ours, before, peer, ratios, beforeRatios;
@@ -78,20 +92,29 @@ Run Ours(const std::string& program, Kind kind, const fs::path& in, const fs::pa
     fs::create_directories(dir / "drive");
     return RunChild({program, "--staged", in.string(), (dir / "drive").string()}, {}, {});
   }
-  return RunChild({program, "--checked", in.string(), (dir / "OUT.BAK").string()}, {}, {});
+  if (kind == kChecked)
+    return RunChild({program, "--checked", in.string(), (dir / "OUT.BAK").string()}, {}, {});
+  return RunChild({program, "--restore", (dir / "IN.BAK").string(), (dir / "IN.CHK").string(),
+                   (dir / "OUT.FIL").string()},
+                  {}, {});
 }
 
 // compress exits 2 when the stream came out larger than its input (random bytes): a
-// whole stream all the same, which is synced like any other.
-Run Peer(const fs::path& in, const fs::path& out) {
-  const std::string script = "{ compress -b14 -c '" + in.string() + "' > '" + out.string() +
-                             "' || [ $? -eq 2 ]; } && sync '" + out.string() + "'";
+// whole stream all the same, which is synced like any other. A restore's peer expands
+// compress's own stream of the same input.
+Run Peer(Kind kind, const fs::path& in, const fs::path& dir) {
+  const fs::path out = dir / "peer.out";
+  const std::string script = kind == kRestore
+                                 ? "uncompress -c '" + (dir / "IN.Z").string() + "' > '" +
+                                       out.string() + "' && sync '" + out.string() + "'"
+                                 : "{ compress -b14 -c '" + in.string() + "' > '" + out.string() +
+                                       "' || [ $? -eq 2 ]; } && sync '" + out.string() + "'";
   return RunChild({"sh", "-c", script}, {}, {});
 }
 
 void Clean(const fs::path& dir) {
   std::error_code ec;
-  for (const char* name : {"drive/DATA.BAK", "drive/DATA.CHK", "OUT.BAK", "peer.Z"})
+  for (const char* name : {"drive/DATA.BAK", "drive/DATA.CHK", "OUT.BAK", "OUT.FIL", "peer.out"})
     fs::remove(dir / name, ec);
 }
 
@@ -102,7 +125,7 @@ Row MeasurePairs(Kind kind, const fs::path& in, const fs::path& dir, const char*
     Clean(dir);
     Run a = Ours("/proc/self/exe", kind, in, dir);
     Clean(dir);
-    Run b = Peer(in, dir / "peer.Z");
+    Run b = Peer(kind, in, dir);
     row.ok = row.ok && a.ok && b.ok;
     row.ours.push_back(a.seconds);
     row.peer.push_back(b.seconds);
@@ -147,6 +170,12 @@ int main(int argc, char** argv) {
   if (argc > 5 && std::string(argv[1]) == "--measure") return MeasureMain(argc, argv);
   if (argc == 4 && std::string(argv[1]) == "--staged") return StagedMain(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "--checked") return CheckedMain(argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "--restore")
+    return RestoreMain(argv[2], argv[3], argv[4]);
+  if (argc > 1) {
+    std::fprintf(stderr, "backup_bench: unknown arguments\n");
+    return 64;
+  }
   if (!RunChild({"sh", "-c", "command -v compress"}, {}, "/dev/null").ok) {
     std::fprintf(stderr, "backup_bench: ncompress is missing (apt-get install ncompress)\n");
     return 1;
@@ -165,6 +194,7 @@ int main(int argc, char** argv) {
               base.c_str(), pairs);
   std::printf("backup: staged beside DATA.FIL, copied to a drive folder, read back, DATA.CHK\n");
   std::printf("checked: one checked compress (karvlzw compress, the COMPRESS FILE request)\n");
+  std::printf("restore: expanded, checked against DATA.CHK, put in place; peer uncompress\n");
   std::printf("%-14s %-8s %7s %7s %9s  %-11s %7s", "input", "", "ours s", "peer s", "ours/peer",
               "pair range", "ours MiB");
   if (before) std::printf("   %7s %9s %7s", "before s", "bef/peer", "bef MiB");
@@ -175,12 +205,22 @@ int main(int argc, char** argv) {
       const fs::path in = dir / "DATA.FIL";
       WriteFile(in, input.make(mib << 20));
       const std::string name = std::to_string(mib) + " MiB " + input.name;
-      for (Kind kind : {kStaged, kChecked}) {
+      // The backup a restore starts from, ours and the peer's.
+      karv::BackupSums sums;
+      if (karv::CompressChecked(in, dir / "IN.BAK", {}, &sums) != 0 ||
+          karv::WriteCheckFile(dir / "IN.CHK", sums) != 0 ||
+          !RunChild({"sh", "-c",
+                     "compress -b14 -c '" + in.string() + "' > '" + (dir / "IN.Z").string() +
+                         "' || [ $? -eq 2 ]"},
+                    {}, {})
+               .ok)
+        return 1;
+      for (Kind kind : {kStaged, kChecked, kRestore}) {
         const Row row = MeasurePairs(kind, in, dir, before, pairs);
         PrintRow(name, kind, row);
         ok = ok && row.ok;
       }
-      fs::remove(in);
+      for (const char* name : {"DATA.FIL", "IN.BAK", "IN.CHK", "IN.Z"}) fs::remove(dir / name);
     }
   }
   std::printf("\n");
