@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cstdio>
 #include <random>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -374,10 +373,9 @@ int CheckBackup(const fs::path& source, const std::optional<BackupSums>& side, B
   OpenedFile in;
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   FdSource file(in.fd);
-  ReadAheadSource ahead(file);
   BackupCheck found;
   if (int st =
-          ExpandAndJudge(ahead, nullptr, side, found, progress, Stage::Check, SizeOfOpen(in.fd)))
+          ExpandAndJudge(file, nullptr, side, found, progress, Stage::Check, SizeOfOpen(in.fd)))
     return st;
   if (check) *check = found;
   return status::Ok;
@@ -399,9 +397,8 @@ int PendingRestore::Expand(const fs::path& source, const fs::path& dest,
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   if (int st = out_.Open(dest, options)) return st;
   FdSource file(in.fd);
-  ReadAheadSource ahead(file);  // the next blocks read while these are expanded
   if (int st =
-          ExpandAndJudge(ahead, &out_, side, check_, progress, Stage::Work, SizeOfOpen(in.fd))) {
+          ExpandAndJudge(file, &out_, side, check_, progress, Stage::Work, SizeOfOpen(in.fd))) {
     out_.Drop();
     return st;
   }
