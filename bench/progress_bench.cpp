@@ -1,5 +1,6 @@
 // What the progress figure costs a backup: the insurance backup's own work (DATA.FIL
-// compressed, flushed, read back from the disk and expanded to nowhere) without a
+// compressed and its stream expanded to nowhere as it is written, flushed, read back
+// from the disk) without a
 // figure beside the same work drawing one by the real clock, in pairs one straight
 // after the other (the order swapped every pair). Shows the median of the pairwise
 // time ratios with/without and their range, and how often the figure was drawn; the

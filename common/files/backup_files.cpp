@@ -11,10 +11,12 @@
 #include <charconv>
 #include <cstdio>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "common/files/fileops.h"
 #include "common/files/lzw.h"
+#include "common/files/lzw_pipe.h"
 #include "platform/status.h"
 #include "platform/files/system_calls.h"
 #include "common/files/whole_file.h"
@@ -66,6 +68,48 @@ class SummingSource : public ByteSource {
   Progress progress_;  // a copy: a default argument's would not outlive the call
   Stage stage_;
   uint64_t total_;
+};
+
+// An open file read from its start, whatever its descriptor's position.
+class PReadSource : public ByteSource {
+ public:
+  explicit PReadSource(int fd) : fd_(fd) {}
+  int Read(uint8_t* data, size_t size, size_t& got) override {
+    const ssize_t n = sys::PRead(fd_, data, size, static_cast<off_t>(at_));
+    got = n > 0 ? static_cast<size_t>(n) : 0;
+    at_ += got;
+    return n < 0 ? status::FromErrno(errno) : status::Ok;
+  }
+
+ private:
+  int fd_;
+  uint64_t at_ = 0;
+};
+
+// A file read ahead and summed in a second thread while its bytes are worked on here;
+// progress is told here, as the bytes are taken.
+class AheadSource : public ByteSource {
+ public:
+  AheadSource(int fd, const Progress& progress, uint64_t total)
+      : file_(fd),
+        progress_(progress),
+        total_(total),
+        ahead_(file_, [this](const uint8_t* data, size_t size) { Add(read_, data, size); }) {}
+  int Read(uint8_t* data, size_t size, size_t& got) override {
+    const int st = ahead_.Read(data, size, got);
+    taken_ += got;
+    if (progress_) progress_(Stage::Work, taken_, total_);
+    return st;
+  }
+  // Pre: read to its end. The sums of every byte read.
+  const Sums& sums() const { return read_; }
+
+ private:
+  FdSource file_;
+  Sums read_;
+  Progress progress_;
+  uint64_t total_, taken_ = 0;
+  ReadAheadSource ahead_;  // last: its thread uses file_ and read_
 };
 
 // Sums the bytes, and passes them on when there is somewhere to pass them.
@@ -135,6 +179,92 @@ int ExpandAndJudge(ByteSource& in, ReplacingFile* out, const std::optional<Backu
   return status::Ok;
 }
 
+StreamFault& Fault() {
+  static StreamFault fault;
+  return fault;
+}
+
+// A new backup's stream expanded as it is written, in a second thread, by the
+// restore's own expander and its rule for where a stream ends: the stream is checked
+// as it was written without being expanded again from the disk. Where no second
+// thread can be had, nothing is checked here (checks() is false) and the read-back
+// expands the stream instead.
+class StreamCheck : public ByteSink {
+ public:
+  StreamCheck() : thread_([this] { Run(); }) {}
+  ~StreamCheck() {
+    pipe_.Close(status::Failed);  // a stream left unfinished: the thread ends at once
+    thread_.Join();
+  }
+  bool checks() const { return thread_.started(); }
+  int Write(const uint8_t* data, size_t size) override {
+    return checks() ? pipe_.Write(data, size) : status::Ok;
+  }
+  // Pre: checks(), the whole stream written. True when it ends whole and expands to
+  // exactly the bytes compressed, the stream being written's own bytes.
+  bool Agrees(const BackupSums& written) {
+    pipe_.Close();
+    thread_.Join();
+    return status_ == status::Ok && check_.end == StreamEnd::Whole &&
+           JudgeBackup(check_.found, check_.end, written) == BackupVerdict::Sound;
+  }
+
+ private:
+  void Run() {
+    status_ = ExpandAndJudge(pipe_, nullptr, std::nullopt, check_);
+    pipe_.Leave();
+  }
+  BlockPipe pipe_;
+  BackupCheck check_;
+  int status_ = status::Failed;
+  HelperThread thread_;  // last: it starts once everything it uses is there
+};
+
+// A new backup's stream: summed, written to out, and handed to its check.
+class NewStreamSink : public ByteSink {
+ public:
+  NewStreamSink(ReplacingFile& out, StreamCheck& check) : out_(out), check_(check) {}
+  int Write(const uint8_t* data, size_t size) override {
+    if (const StreamFault& fault = Fault()) {
+      faulty_.assign(data, data + size);
+      fault(faulty_.data(), faulty_.size());
+      data = faulty_.data();
+    }
+    Add(sums, data, size);
+    check_.Write(data, size);
+    if (error == status::Ok) error = out_.Write(data, size);
+    return error;
+  }
+  Sums sums;
+  int error = status::Ok;  // of the first write that failed
+
+ private:
+  ReplacingFile& out_;
+  StreamCheck& check_;
+  std::vector<uint8_t> faulty_;
+};
+
+// The new file read back from its disk: 0 when it holds the bytes written, and, when
+// expand, when it also expands to the bytes compressed; else kReadBackDiffers.
+int ReadBack(const ReplacingFile& out, const BackupSums& written, bool expand,
+             const Progress& progress) {
+  OpenedFile file;
+  file.fd = ReadBackFrom(out);
+  if (file.fd < 0) return kReadBackDiffers;
+  FdSource disk(file.fd);
+  ReadAheadSource again(disk);  // read from the disk while what came is summed
+  if (expand) {
+    BackupSums read;
+    return ExpandToNowhere(again, read, progress, Stage::Check, written.backup.length) ==
+                       status::Ok &&
+                   read == written
+               ? status::Ok
+               : kReadBackDiffers;
+  }
+  SummingSource read(again, progress, Stage::Check, written.backup.length);
+  return read.Drain() == status::Ok && read.sums == written.backup ? status::Ok : kReadBackDiffers;
+}
+
 bool CanNotLink(int err) {
   return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
          err == ENOSYS;
@@ -197,29 +327,27 @@ int WriteCheckFile(const fs::path& file, const BackupSums& sums) {
   return ReplaceFileBytes(file, WriteCheckText(sums));
 }
 
+StreamFault SetStreamFault(StreamFault fault) {
+  return std::exchange(Fault(), std::move(fault));
+}
+
 int CompressChecked(const fs::path& source, const fs::path& dest, const ReplaceOptions& options,
                     BackupSums* sums, const Progress& progress) {
   OpenedFile in;
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   ReplacingFile out;
   if (int st = out.Open(dest, options)) return st;
-  FdSource file(in.fd);
-  SummingSource data(file, progress, Stage::Work, SizeOfOpen(in.fd));
-  SummingSink backup(&out);
+  AheadSource data(in.fd, progress, SizeOfOpen(in.fd));
+  StreamCheck check;
+  NewStreamSink backup(out, check);
   if (int st = CompressStream(data, backup)) return st;
   if (int st = out.Finish()) return st;
-  if (!out.writingThrough()) {
-    OpenedFile written;
-    written.fd = ReadBackFrom(out);
-    if (written.fd < 0) return kReadBackDiffers;
-    FdSource again(written.fd);
-    BackupSums read;
-    if (ExpandToNowhere(again, read, progress, Stage::Check, backup.sums.length) != status::Ok ||
-        read.backup != backup.sums || read.data != data.sums)
-      return kReadBackDiffers;
-  }
+  const BackupSums written{backup.sums, data.sums()};
+  if (check.checks() && !check.Agrees(written)) return kReadBackDiffers;
+  if (!out.writingThrough())
+    if (int st = ReadBack(out, written, !check.checks(), progress)) return st;
   if (int st = out.Publish()) return st;
-  if (sums) *sums = {backup.sums, data.sums};
+  if (sums) *sums = written;
   return status::Ok;
 }
 
@@ -450,15 +578,16 @@ int StagedBackup::Compress(const fs::path& source, const fs::path& keepAs,
                            const ReplaceOptions& options, const Progress& progress) {
   file_.Drop();
   localFailed_ = false;
+  streamChecked_ = false;
   OpenedFile in;
   if (int st = OpenRegularForReading(source, in.fd)) return st;
   if (int st = file_.Open(keepAs, options)) {
     localFailed_ = true;
     return st;
   }
-  FdSource data(in.fd);
-  SummingSource summed(data, progress, Stage::Work, SizeOfOpen(in.fd));
-  SummingSink backup(&file_);
+  AheadSource summed(in.fd, progress, SizeOfOpen(in.fd));
+  StreamCheck check;
+  NewStreamSink backup(file_, check);
   if (int st = CompressStream(summed, backup)) {
     localFailed_ = backup.error != status::Ok;
     file_.Drop();
@@ -468,7 +597,15 @@ int StagedBackup::Compress(const fs::path& source, const fs::path& keepAs,
     localFailed_ = true;
     return st;
   }
-  sums_ = {backup.sums, summed.sums};
+  const BackupSums written{backup.sums, summed.sums()};
+  if (check.checks()) {
+    if (!check.Agrees(written)) {
+      file_.Drop();
+      return kReadBackDiffers;
+    }
+    streamChecked_ = true;
+  }
+  sums_ = written;
   return status::Ok;
 }
 
@@ -477,28 +614,27 @@ int StagedBackup::CopyTo(const fs::path& target, const ReplaceOptions& options,
   if (file_.fd() < 0) return kReadBackDiffers;
   ReplacingFile out;
   if (int st = out.Open(target, options)) return st;
-  std::vector<char> block(lzw::kIoBlock);
-  Sums copied;
-  for (;;) {
-    const ssize_t n =
-        sys::PRead(file_.fd(), block.data(), block.size(), static_cast<off_t>(copied.length));
-    if (n < 0) return status::FromErrno(errno);
-    if (n == 0) break;
-    Add(copied, block.data(), static_cast<size_t>(n));
-    if (int st = out.Write(block.data(), static_cast<size_t>(n))) return st;
-    if (progress) progress(Stage::Work, copied.length, sums_.backup.length);
+  {
+    // The temporary from its start, read and summed ahead while the copy is written.
+    PReadSource temporary(file_.fd());
+    Sums copied;
+    ReadAheadSource ahead(temporary,
+                          [&copied](const uint8_t* data, size_t size) { Add(copied, data, size); });
+    std::vector<uint8_t> block(lzw::kIoBlock);
+    uint64_t done = 0;
+    for (;;) {
+      size_t n = 0;
+      if (int st = ahead.Read(block.data(), block.size(), n)) return st;
+      if (n == 0) break;
+      if (int st = out.Write(block.data(), n)) return st;
+      done += n;
+      if (progress) progress(Stage::Work, done, sums_.backup.length);
+    }
+    // The temporary is what was compressed, or the copy is of something else.
+    if (copied != sums_.backup) return kReadBackDiffers;
   }
-  // The temporary is what was compressed, or the copy is of something else.
-  if (copied != sums_.backup) return kReadBackDiffers;
   if (int st = out.Finish()) return st;
-  OpenedFile written;
-  written.fd = ReadBackFrom(out);
-  if (written.fd < 0) return kReadBackDiffers;
-  FdSource again(written.fd);
-  BackupSums read;
-  if (ExpandToNowhere(again, read, progress, Stage::Check, copied.length) != status::Ok ||
-      read != sums_)
-    return kReadBackDiffers;
+  if (int st = ReadBack(out, sums_, !streamChecked_, progress)) return st;
   return out.Publish();
 }
 

@@ -1,6 +1,7 @@
 // Backups that can be trusted: DATA.FIL compressed into DATA.BAK (the codec of lzw.h,
-// the format unchanged) with CRC-32 checksums taken on the way, every new backup read
-// back from the disk and expanded to nowhere before it replaces anything, and the
+// the format unchanged) with CRC-32 checksums taken on the way, every new backup's
+// stream expanded to nowhere as it is written and the file read back from the disk
+// before it replaces anything, and the
 // checksums kept in a small side file beside it, DATA.CHK:
 //
 //   KARV BACKUP CHECK 1
@@ -52,6 +53,12 @@ int WriteCheckFile(const std::filesystem::path& file, const BackupSums& sums);
 enum class Stage { Work, Check };
 using Progress = std::function<void(Stage stage, uint64_t done, uint64_t total)>;
 
+// For tests: a function given each block of every new backup's stream before it is
+// written and checked, which may change its bytes, as a compressor writing a wrong
+// stream would. Installs it (an empty one removes it); returns the one before.
+using StreamFault = std::function<void(uint8_t* data, size_t size)>;
+StreamFault SetStreamFault(StreamFault fault);
+
 // A status that says the disk was full (it took fewer bytes than written).
 bool DiskFull(int status);
 
@@ -65,11 +72,13 @@ Room RoomFor(const std::filesystem::path& folder, uint64_t bytes,
 // The read-back of a new file found other bytes than were written.
 constexpr int kReadBackDiffers = 31;  // general failure
 
-// source compressed into dest, which is replaced as ReplaceOptions say. The new file is
-// read back and expanded to nowhere before it replaces dest: 0 only when it expands to
-// exactly the bytes read from source; sums are then both files'. -1 when the disk was
-// full, kReadBackDiffers when the read-back failed, or the status. A device or FIFO
-// written straight through cannot be read back.
+// source compressed into dest, which is replaced as ReplaceOptions say. The stream is
+// expanded as it is written (in a second thread, by the restore's own expander and rule
+// for where a stream ends), and the new file is read back from its disk before it
+// replaces dest: 0 only when the stream expands to exactly the bytes read from source
+// and the disk gives back exactly the stream; sums are then both files'. -1 when the
+// disk was full, kReadBackDiffers when a check failed, or the status. A device or FIFO
+// written straight through cannot be read back; its stream is still checked.
 int CompressChecked(const std::filesystem::path& source, const std::filesystem::path& dest,
                     const ReplaceOptions& options, BackupSums* sums, const Progress& progress = {});
 
@@ -188,13 +197,15 @@ int CopyChecked(const std::filesystem::path& source, const std::filesystem::path
 // leaves only a temporary that the start-up sweep removes.
 class StagedBackup {
  public:
-  // source compressed into the temporary and flushed. 0 or the status (-1 when full);
-  // localFailed() then tells whether the temporary's own disk failed, not the source.
+  // source compressed into the temporary and flushed, its stream expanded as it is
+  // written (as CompressChecked does). 0, kReadBackDiffers when the stream does not
+  // expand to source, or the status (-1 when full); localFailed() then tells whether
+  // the temporary's own disk failed, not the source.
   int Compress(const std::filesystem::path& source, const std::filesystem::path& keepAs,
                const ReplaceOptions& options, const Progress& progress = {});
   bool localFailed() const { return localFailed_; }
   // Pre: Compress gave 0. The backup copied over target, which it replaces only once
-  // the copy, read back from target's disk, expands to exactly what source held.
+  // the copy, read back from target's disk, is exactly the stream that was checked.
   // 0, -1 when the disk was full, kReadBackDiffers, or the status.
   int CopyTo(const std::filesystem::path& target, const ReplaceOptions& options,
              const Progress& progress = {});
@@ -206,6 +217,7 @@ class StagedBackup {
   ReplacingFile file_;
   BackupSums sums_;
   bool localFailed_ = false;
+  bool streamChecked_ = false;  // else the copy's read-back expands it
 };
 
 }  // namespace karv

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -121,7 +122,8 @@ const Operation kOperations[] = {
 bool KilledAt(int k, const std::function<void()>& op) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    int calls = 0;
+    // Read-ahead threads call through the file layer too.
+    std::atomic<int> calls = 0;
     sys::SetFaultHook([&calls, k](const sys::CallInfo&) {
       if (++calls == k) ::raise(SIGKILL);
       return 0;
