@@ -16,6 +16,19 @@
 #include "platform/text/text.h"
 
 namespace karv {
+
+std::optional<uint64_t> ByteSizeSetting(std::string_view text) {
+  uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || ec != std::errc()) return std::nullopt;
+  const std::string_view unit(end, static_cast<size_t>(text.data() + text.size() - end));
+  if (unit.empty()) return n;
+  if (unit == "K" || unit == "k") return n << 10;
+  if (unit == "M" || unit == "m") return n << 20;
+  if (unit == "G" || unit == "g") return n << 30;
+  return std::nullopt;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,11 +140,7 @@ Check CheckCount(std::string_view v) {
 }
 
 Check CheckSize(std::string_view v) {
-  unsigned long long n = 0;
-  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  const std::string_view unit(end, static_cast<size_t>(v.data() + v.size() - end));
-  if (ec != std::errc() || !(unit.empty() || unit == "K" || unit == "M" || unit == "G" ||
-                             unit == "k" || unit == "m" || unit == "g"))
+  if (!ByteSizeSetting(v))
     return Bad("history_size is a number of bytes, or with K, M or G, not \"" + std::string(v) +
                "\"");
   return Good(false);

@@ -14,6 +14,7 @@
 // matter. "folder", "trusted_folders" and "link_folders" are read from the user's own
 // file only, never from a variable.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -69,6 +70,10 @@ std::vector<std::filesystem::path> UserFolderList(std::string_view key);
 // The one lookup of a machine setting: KARV_<KEY> when set and not empty, else the
 // settings files of the current directory's business folder, else "".
 std::string MachineSetting(std::string_view key);
+
+// A setting of a size: a number of bytes, or one ending in K, M or G (k, m, g);
+// nothing for any other text.
+std::optional<uint64_t> ByteSizeSetting(std::string_view text);
 
 // "FILE line N: REASON" for each problem of the current directory's settings files.
 std::vector<std::string> MachineSettingsReport();

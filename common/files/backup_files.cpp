@@ -17,11 +17,11 @@
 #include "common/files/fileops.h"
 #include "common/files/lzw.h"
 #include "common/files/lzw_pipe.h"
-#include "platform/status.h"
-#include "platform/files/system_calls.h"
 #include "common/files/whole_file.h"
-#include "platform/text/dos_lines.h"
+#include "platform/files/system_calls.h"
 #include "platform/pending_files.h"
+#include "platform/status.h"
+#include "platform/text/dos_lines.h"
 
 namespace karv {
 
@@ -265,11 +265,6 @@ int ReadBack(const ReplacingFile& out, const BackupSums& written, bool expand,
   return read.Drain() == status::Ok && read.sums == written.backup ? status::Ok : kReadBackDiffers;
 }
 
-bool CanNotLink(int err) {
-  return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
-         err == ENOSYS;
-}
-
 std::string Hex8(uint32_t v) {
   char buf[9];
   std::snprintf(buf, sizeof buf, "%08X", v);
@@ -463,7 +458,7 @@ int KeptFile::Make(const fs::path& file, const char* keepName) {
       return status::Ok;
     }
     if (errno == EEXIST) continue;
-    if (!CanNotLink(errno)) return status::FromErrno(errno, name.c_str());
+    if (!sys::LinkUnsupported(errno)) return status::FromErrno(errno, name.c_str());
     break;
   }
   // No hard links here (FAT, exFAT, some network shares): a copy, read back.

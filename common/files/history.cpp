@@ -12,10 +12,10 @@
 #include <map>
 
 #include "common/files/fileops.h"
-#include "platform/status.h"
-#include "platform/files/system_calls.h"
 #include "common/files/whole_file.h"
+#include "platform/files/system_calls.h"
 #include "platform/machine_settings.h"
+#include "platform/status.h"
 #include "platform/text/text.h"
 
 namespace karv {
@@ -49,19 +49,6 @@ int64_t DayNumber(int y, int m, int d) {
 
 int64_t Seconds(const DateTime& t) {
   return DayNumber(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
-}
-
-std::optional<uint64_t> SizeSetting(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  uint64_t v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc()) return std::nullopt;
-  const std::string unit = UpperAscii(std::string(end, text.data() + text.size()));
-  if (unit.empty()) return v;
-  if (unit == "K") return v << 10;
-  if (unit == "M") return v << 20;
-  if (unit == "G") return v << 30;
-  return std::nullopt;
 }
 
 int IntSetting(const char* key, int fallback) {
@@ -125,9 +112,7 @@ int KeepAs(const fs::path& old, const fs::path& name) {
   if (sys::Link(old.c_str(), name.c_str()) == 0) return status::Ok;
   const int err = errno;
   if (err == EEXIST) return status::AccessDenied;  // taken meanwhile: the caller tries on
-  if (err != EPERM && err != ENOSYS && err != ENOTSUP && err != EOPNOTSUPP && err != EXDEV &&
-      err != EMLINK)
-    return status::FromErrno(err, name.c_str());
+  if (!sys::LinkUnsupported(err)) return status::FromErrno(err, name.c_str());
   const std::optional<std::string> bytes = ReadWholeFile(old);
   if (!bytes) return status::GeneralFailure;
   struct stat st {};
@@ -144,7 +129,7 @@ HistoryLimits HistoryLimitsFromSettings() {
   limits.versionsPerFile = IntSetting("history_versions", limits.versionsPerFile);
   limits.days = IntSetting("history_days", limits.days);
   limits.keptRecent = IntSetting("history_keep", limits.keptRecent);
-  if (auto size = SizeSetting(MachineSetting("history_size"))) limits.totalBytes = *size;
+  if (auto size = ByteSizeSetting(MachineSetting("history_size"))) limits.totalBytes = *size;
   return limits;
 }
 

@@ -203,6 +203,11 @@ int Link(const char* from, const char* to) {
   return Refused(Call::Link, to, -1) ? -1 : ::link(from, to);
 }
 
+bool LinkUnsupported(int err) {
+  return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
+         err == ENOSYS;
+}
+
 int FChmod(int fd, mode_t mode) {
   return Refused(Call::Chmod, nullptr, fd) ? -1 : ::fchmod(fd, mode);
 }

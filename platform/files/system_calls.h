@@ -67,10 +67,12 @@ int Close(int fd);
 int Rename(const char* from, const char* to);
 int Unlink(const char* path);
 int Link(const char* from, const char* to);  // a second name for a file
+// True for the errors Link gives where a file system has no hard links (FAT, exFAT,
+// some network shares), across devices or at a file's link limit: a copy is the way.
+bool LinkUnsupported(int err);
 int FChmod(int fd, mode_t mode);
 int FChown(int fd, uid_t uid, gid_t gid);
 int FTruncate(int fd, off_t length);
 int Flock(int fd, int operation);
-
 
 }  // namespace karv::sys

@@ -22,6 +22,7 @@
 #include "reconfig/store.h"
 #include "tests/support/faults.h"
 #include "tests/support/key_run.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tools/karv/history_command.h"
 
@@ -262,6 +263,23 @@ TEST(History, AHistoryFolderLinkedOutOfTheBusinessFolderIsRefused) {
   ASSERT_EQ(SaveInventory(Inventory("NEW"), "shop/INVNTORY.DAT", &history), 0);
   EXPECT_TRUE(fs::is_empty("elsewhere"));
   EXPECT_EQ(history.TakeProblem(), "VERSION OF INVNTORY.DAT NOT KEPT - ACCESS DENIED");
+}
+
+// The bounds come from the user's own settings; a value that is not one keeps the default.
+TEST(History, TheLimitsAreTheUsersSettings) {
+  {
+    test::ScopedEnv env({{"KARV_HISTORY_SIZE", "2M"}, {"KARV_HISTORY_VERSIONS", "3"}});
+    const HistoryLimits l = HistoryLimitsFromSettings();
+    EXPECT_TRUE(l.keep);
+    EXPECT_EQ(l.totalBytes, uint64_t{2} << 20);
+    EXPECT_EQ(l.versionsPerFile, 3);
+  }
+  {
+    test::ScopedEnv env({{"KARV_HISTORY", "off"}, {"KARV_HISTORY_SIZE", "2X"}});
+    const HistoryLimits l = HistoryLimitsFromSettings();
+    EXPECT_FALSE(l.keep);
+    EXPECT_EQ(l.totalBytes, HistoryLimits{}.totalBytes);
+  }
 }
 
 TEST(History, WhatChangedIsSaidInAWord) {
