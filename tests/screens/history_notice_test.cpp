@@ -31,7 +31,8 @@ TEST(HistoryNotice, AVersionNotKeptIsToldBeforeTheLaunchAndTheSaveStands) {
     FakeMachine fm;
     test::ScopedFaults faults(
         [](const sys::CallInfo& c) { return c.call == sys::Call::Link ? ENOSPC : 0; });
-    fm.console.Type(answered ? "{F10}{Enter}" : "{F10}");
+    // A key typed ahead while the save worked does not close the box; one typed at it does.
+    fm.console.Type(answered ? "{F10}{Wait}{Enter}" : "{F10}y");
     if (answered) {
       RunReconfig(fm.machine);
       EXPECT_EQ(fm.launcher.started, std::vector<std::string>{"ZMR.EXE"});

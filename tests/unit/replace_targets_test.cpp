@@ -18,15 +18,15 @@
 #include "common/files/backup_files.h"
 #include "common/files/file_lock.h"
 #include "common/files/fileops.h"
-#include "platform/files/folder_entry.h"
 #include "common/files/lzw.h"
-#include "platform/status.h"
 #include "common/files/whole_file.h"
+#include "common/pdf/pdf_file.h"
 #include "common/records/inventory_file.h"
 #include "common/records/packing_file.h"
 #include "platform/fake/fake_machine.h"
-#include "common/pdf/pdf_file.h"
+#include "platform/files/folder_entry.h"
 #include "platform/real/print_destinations.h"
+#include "platform/status.h"
 #include "reconfig/store.h"
 #include "tests/support/faults.h"
 #include "tests/support/scoped_env.h"
@@ -712,6 +712,30 @@ TEST(ReplaceSteps, TheReadBackOpensTheWrittenFileAfresh) {
   });
   EXPECT_EQ(CompressChecked("SRC.FIL", "TARGET.DAT", {}, nullptr), kReadBackDiffers);
   EXPECT_EQ(reopened, 1);
+  EXPECT_EQ(ReadFileBytes("TARGET.DAT"), kOld);
+  EXPECT_TRUE(NoTemporaryIn("."));
+}
+
+// The read-back confirms it reads the file it wrote: another file put under the
+// temporary's name after the flush, even one with the very same bytes, fails the check.
+TEST(ReplaceSteps, TheReadBackRefusesAnotherFileUnderTheTemporarysName) {
+  test::TempDir dir;
+  WriteFileBytes("SRC.FIL", kData);
+  WriteFileBytes("TARGET.DAT", kOld);
+  bool synced = false, swapped = false;
+  test::ScopedFaults faults([&](const sys::CallInfo& c) {
+    if (c.call == sys::Call::Sync && test::IsAbout(c, "TARGET.DAT")) synced = true;
+    if (c.call == sys::Call::Open && synced && !swapped && c.path &&
+        IsTemporaryName(test::FileNameOf(c))) {
+      swapped = true;
+      const std::string name = test::FileNameOf(c), bytes = ReadFileBytes(name);
+      ::unlink(name.c_str());
+      WriteFileBytes(name, bytes);  // the same bytes, another file
+    }
+    return 0;
+  });
+  EXPECT_EQ(CompressChecked("SRC.FIL", "TARGET.DAT", {}, nullptr), kReadBackDiffers);
+  EXPECT_TRUE(swapped);
   EXPECT_EQ(ReadFileBytes("TARGET.DAT"), kOld);
   EXPECT_TRUE(NoTemporaryIn("."));
 }
