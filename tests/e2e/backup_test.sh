@@ -102,13 +102,7 @@ wait_for "$backup_prompt"
 printf 'damaged again' >"$run/DATA.FIL"
 cp "$run/DATA.BAK" "$keep/LOCAL.BAK"
 printf '\377' | dd of="$floppy/DATA.BAK" bs=1 seek=$((bak / 2)) conv=notrunc status=none
-keys C
-wait_for "Enter 'SOURCE' Drive Of Insurance Backup File: (A/B/C/D/E/F):"
-keys A
-wait_for "Ready To Copy A:DATA.BAK File? (Y/N):"
-keys Y
-wait_for "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N):"
-keys Y
+restore_from A
 wait_for " DAMAGED BACKUP - NOTHING REPLACED: "
 expect_centred 23 " DAMAGED BACKUP - NOTHING REPLACED: "
 [ "$(cat "$run/DATA.FIL")" = "damaged again" ] || fail "a damaged backup replaced DATA.FIL"

@@ -95,11 +95,7 @@ wait_for "$menu_prompt"
 # B: the insurance backup on the stick.
 keys 14 Enter
 wait_for "$backup_prompt"
-keys B
-wait_for "Enter 'TARGET' Drive To Receive Backup File: (A/B/C/D/E/F):"
-keys A
-wait_for "Ready To Make Backup Copy? (Y/N):"
-keys Y
+insurance_backup_to A
 wait_for "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL"
 same_file "$floppy/DATA.BAK" "$keep/DATA.BAK"
 keys x
@@ -108,13 +104,7 @@ wait_for "$backup_prompt"
 # C: back from the stick.
 printf 'damaged' >"$work/DATA.FIL"
 rm -f "$work/DATA.BAK"
-keys C
-wait_for "Enter 'SOURCE' Drive Of Insurance Backup File: (A/B/C/D/E/F):"
-keys A
-wait_for "Ready To Copy A:DATA.BAK File? (Y/N):"
-keys Y
-wait_for "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N):"
-keys Y
+restore_from A
 wait_for "BACKUP COMPLETE -- NO ERRORS DETECTED"
 same_file "$work/DATA.FIL" "$priv/DATA.FIL"
 keys x

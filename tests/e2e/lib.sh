@@ -48,6 +48,25 @@ order_customer_erase() {
   keys Q
   wait_for "Enter The 'NUMBER' Of Your Selection:"
 }
+# At the backup screen's menu (selection 14): flow B onto drive $1, answered up to its
+# work; the caller waits for what it ends with.
+insurance_backup_to() {
+  keys B
+  wait_for "Enter 'TARGET' Drive To Receive Backup File: (A/B/C/D/E/F):"
+  keys "$1"
+  wait_for "Ready To Make Backup Copy? (Y/N):"
+  keys Y
+}
+# At the backup screen's menu: flow C from drive $1, both questions answered Y.
+restore_from() {
+  keys C
+  wait_for "Enter 'SOURCE' Drive Of Insurance Backup File: (A/B/C/D/E/F):"
+  keys "$1"
+  wait_for "Ready To Copy $1:DATA.BAK File? (Y/N):"
+  keys Y
+  wait_for "IS 'DATA.BAK' IN THIS FILE DIRECTORY? (Y/N):"
+  keys Y
+}
 # CNFZMR20 started (or started again in place of what runs in the pane) and at its menu.
 reconfig_start() {
   e2e_start ./CNFZMR20.EXE
