@@ -7,8 +7,8 @@
 #include "common/files/backup_files.h"
 #include "common/files/dir_listing.h"
 #include "common/files/fileops.h"
-#include "platform/text/failure_reason.h"
 #include "common/ui/held_files.h"
+#include "platform/text/failure_reason.h"
 #include "reconfig/work_progress.h"
 
 namespace karv {
@@ -136,6 +136,7 @@ bool ReplaceInPlaceAsked(Reconfig& rc, const std::string& drive) {
   ShowText(rc, "NOT ENOUGH ROOM ON DRIVE " + drive + ": FOR A NEW BACKUP BESIDE THE OLD ONE", 13, 0,
            attr::Yellow);
   ShowText(rc, "Replace The Old '" + drive + ":DATA.BAK' In Place? (Y/N): ", 15, 0, attr::White, 1);
+  FlushKeyboard(rc);          // keys typed while the backup was made answer nothing
   return GetYesNo(rc, "YN");  // only Y, N and Esc answer: replacing drops the old backup
 }
 
@@ -613,6 +614,7 @@ bool CompressInPlaceAsked(Reconfig& rc) {
   ShowText(rc, "Not Enough Disk Space For A New 'Backup' File", 9, 0, attr::Yellow);
   ShowText(rc, "Beside The Old \"" + std::string(kBackupFile) + "\"", 11, 0, attr::White);
   ShowText(rc, "Replace The Old Backup In Place? (Y/N): ", 15, 0, attr::White, 1);
+  FlushKeyboard(rc);                    // keys typed while the backup was made answer nothing
   const bool yes = GetYesNo(rc, "YN");  // only Y, N and Esc answer
   rc.console().Clear(attr::Grey);
   ShowNow(rc);

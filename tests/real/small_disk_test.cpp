@@ -50,10 +50,10 @@ TEST(SmallDisk, InsuranceBackupOverTheOldOneInPlaceWhenBothDoNotFit) {
     bool replaced;
   } cases[] = {
       {"BAY", "NOT ENOUGH ROOM ON DRIVE A: FOR A NEW BACKUP BESIDE THE OLD ONE", false},
-      {"BAYN", " COPY FAILURE - UNABLE TO COPY FILE: ", false},
-      {"BAYY", "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", true},
+      {"BAY{Wait}N", " COPY FAILURE - UNABLE TO COPY FILE: ", false},
+      {"BAY{Wait}Y", "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", true},
       // Keys that are no answer beep and leave the question up.
-      {"BAY{Down}{F1}xY", "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", true},
+      {"BAY{Wait}{Down}{F1}xY", "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", true},
   };
   for (const Case& c : cases) {
     FakeMachine fm;
@@ -123,7 +123,7 @@ TEST(SmallDisk, CompressRequestReplacesTheOldBackupInPlaceWhenAsked) {
   EXPECT_THROW(CompressMode(rc), KeysExhausted);
   EXPECT_TRUE(OnScreen(fm, "Not Enough Disk Space For A New 'Backup' File")) << fm.console.Dump();
   EXPECT_TRUE(ReadFileBytes("DATA.BAK") == old);
-  fm.console.Type("Y");
+  fm.console.Type("{Wait}Y");
   EXPECT_THROW(CompressMode(rc), KeysExhausted);  // at the report
   EXPECT_TRUE(OnScreen(fm, "BackUp File 'DATA.BAK' Has Been Created")) << fm.console.Dump();
   EXPECT_TRUE(ReadFileBytes("DATA.BAK") == CompressBytes(data));

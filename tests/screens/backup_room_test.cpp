@@ -99,9 +99,11 @@ TEST_F(BackupRoom, ADriveWhereTheNewBackupFitsOnlyInPlace) {
     bool replaced;
   } cases[] = {
       {"BAY", "NOT ENOUGH ROOM ON DRIVE A: FOR A NEW BACKUP BESIDE THE OLD ONE", false},
-      {"BAYN", " COPY FAILURE - UNABLE TO COPY FILE: ", false},
-      {"BAYY", "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", true},
-      {"BAYxY", "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", true},  // x is no answer
+      // A Y typed while the backup was made answers nothing: the question stays up.
+      {"BAYY", "NOT ENOUGH ROOM ON DRIVE A: FOR A NEW BACKUP BESIDE THE OLD ONE", false},
+      {"BAY{Wait}N", " COPY FAILURE - UNABLE TO COPY FILE: ", false},
+      {"BAY{Wait}Y", "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", true},
+      {"BAY{Wait}xY", "COMPLETED SUCCESSFUL BACKUP OF DATA.FIL", true},  // x is no answer
   };
   for (const Case& c : cases) {
     WriteFileBytes("A/DATA.BAK", kOld);
@@ -120,7 +122,7 @@ TEST_F(BackupRoom, ADriveWhereTheNewBackupFitsOnlyInPlace) {
 TEST_F(BackupRoom, AnInPlaceCopyThatFailsSaysTheDriveHoldsNoBackupAndWhereTheNewOneIs) {
   WriteFileBytes("A/DATA.BAK", kOld);
   WriteCheckFile("A/DATA.CHK", {SumsOf(kOld), SumsOf("the old insurance copy")});
-  Run("BAYY", FullFor("DATA.BAK", kAlways));
+  Run("BAY{Wait}Y", FullFor("DATA.BAK", kAlways));
   EXPECT_TRUE(OnScreen("DRIVE A: NOW HOLDS NO BACKUP - THE NEW ONE COULD NOT BE WRITTEN"))
       << fm.console.Dump();
   EXPECT_TRUE(OnScreen("THE NEW BACKUP IS KEPT IN THIS FOLDER AS DATA.NEW:"));
@@ -166,7 +168,7 @@ TEST_F(BackupRoom, CompressRequestSaysWhenTheInPlaceBackupFailedToo) {
   struct Case {
     const char* answer;
     bool oldKept;
-  } cases[] = {{"N", true}, {"Y", false}};
+  } cases[] = {{"{Wait}N", true}, {"{Wait}Y", false}};
   for (const Case& c : cases) {
     WriteFileBytes("DATA.BAK", kOld);
     test::ScopedFaults faults(FullFor("DATA.BAK", kAlways));
